@@ -1,0 +1,45 @@
+// Named text blocks: the databases built into the program.
+// A block is raw 8-bit text found by its name (without regard to case).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx {
+
+class BlockStore {
+public:
+    // Registers (or replaces) a block. The bytes must outlive the store.
+    void add(std::string_view name, std::string_view bytes);
+    // The block's raw bytes, looked up without regard to ASCII case.
+    std::optional<std::string_view> find(std::string_view name) const;
+    std::vector<std::string> names() const;
+
+private:
+    struct Entry {
+        std::string name;
+        std::string_view bytes;
+    };
+    std::vector<Entry> entries_;
+};
+
+// The store that holds the blocks compiled into the executable.
+BlockStore& BuiltinBlocks();
+
+// A block's text: its bytes up to the first zero byte, at most 5,000,001 bytes.
+std::string_view BlockText(std::string_view raw);
+
+// Splits text into lines at CR LF, at a lone CR and at a lone LF. A break at
+// the very end adds no empty line; an empty line between two breaks stays.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Finds the block and splits its text into lines; absent when there is no such block.
+std::optional<std::vector<std::string>> LoadBlockLines(const BlockStore& store, std::string_view name);
+
+// ASCII-only upper-casing (bytes above 127 are left as they are).
+std::string AsciiUpper(std::string_view s);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+}  // namespace kx

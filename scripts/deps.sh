@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing Kestrix need
+# (only those that are missing, so a second run is quick).
+set -euo pipefail
+PACKAGES=(g++ clang cmake ninja-build pkg-config python3 file
+  libgtest-dev libbenchmark-dev nlohmann-json3-dev libclang-rt-14-dev
+  qt6-base-dev qt6-multimedia-dev
+  xvfb xauth imagemagick fonts-dejavu-core fonts-liberation xdg-utils)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

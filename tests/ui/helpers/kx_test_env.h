@@ -1,0 +1,64 @@
+// Shared set-up of the window tests: a private configuration folder,
+// message boxes that are recorded and answered instead of shown, small
+// database blocks, and a main window built on them.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/blocks.h"
+#include "ui/message_box.h"
+
+namespace kx {
+class TForm1;
+}
+
+namespace kxtest {
+
+struct ShownBox {
+    kx::MsgKind kind;
+    QString text;
+};
+
+// Records every message box; Confirm boxes are answered with `confirmAnswer`.
+class BoxRecorder {
+public:
+    BoxRecorder();
+    ~BoxRecorder();
+    std::vector<ShownBox> boxes;
+    kx::MsgResult confirmAnswer = kx::MsgResult::No;
+};
+
+// Points HOME, XDG_CONFIG_HOME and XDG_DATA_HOME at a fresh temporary folder
+// for the life of the object (call before anything reads settings).
+class IsolatedHome {
+public:
+    IsolatedHome();
+    ~IsolatedHome();
+    QString path() const { return dir_.path(); }
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_, oldConfig_, oldData_;
+};
+
+// A block store with small valid PESIGS and HEADERSIGS blocks. Extra blocks
+// may be added by the test (their bytes must outlive the store).
+struct FixtureBlocks {
+    FixtureBlocks();
+    kx::BlockStore store;
+    std::vector<std::unique_ptr<std::string>> owned;
+    void add(const std::string& name, const std::string& text);
+};
+
+// Builds a main window on `blocks`, runs its start-up with `args`, shows it.
+std::unique_ptr<kx::TForm1> MakeMainWindow(const kx::BlockStore& blocks, const QStringList& args = {});
+
+// Writes `bytes` to `path` (creating folders); returns the path.
+QString WriteFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace kxtest

@@ -1,0 +1,52 @@
+#include "ui/app_start.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include "core/blocks.h"
+#include "data/builtin_blocks.h"
+#include "ui/about_form.h"
+#include "ui/main.h"
+
+static void initAssets() { Q_INIT_RESOURCE(kestrix_assets); }
+
+namespace kx {
+
+void PrepareApplication() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    initAssets();
+    QApplication::setApplicationName(QStringLiteral("Kestrix by Varno"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestrix by Varno"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    // The 8-point layouts were drawn for "MS Sans Serif"; Liberation Sans keeps them close.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"));
+}
+
+int RunKestrix(QApplication& app) {
+    BlockStore& blocks = BuiltinBlocks();
+    if (blocks.names().empty()) RegisterBuiltinBlocks(blocks);
+    QStringList args = app.arguments();
+    if (!args.isEmpty()) args.removeFirst();
+    return RunKestrix(app, blocks, args);
+}
+
+int RunKestrix(QApplication& app, const BlockStore& blocks, const QStringList& args, bool runLoop) {
+    PrepareApplication();
+    auto* form1 = new TForm1(blocks);
+    if (!form1->FormCreate(args)) {
+        delete form1;
+        return 0;  // a missing database ends the program at once
+    }
+    auto* about = new Taboutt(form1);
+    Q_UNUSED(about);
+    form1->show();
+    if (!runLoop) return 0;
+    const int rc = app.exec();
+    delete form1;
+    return rc == 0 ? 0 : rc;
+}
+
+}  // namespace kx

@@ -1,0 +1,334 @@
+#include "ui/main.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
+
+#include "core/file_name.h"
+#include "core/pe.h"
+#include "platform/settings.h"
+#include "ui/about_form.h"
+#include "ui/message_box.h"
+#include "ui/text.h"
+
+namespace kx {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+const char* const kResourceError = "Error while reading file resources, probably corrupted file, please reinstall!";
+const char* const kEmptyFile = "This file is emtpy, please select a non-emtpy file.";
+}  // namespace
+
+TForm1::TForm1(const BlockStore& blocks, QWidget* parent) : QMainWindow(parent), blocks_(blocks) {
+    Form1 = this;
+    BuildWindow();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BuildWindow() {
+    setWindowTitle(QStringLiteral("Kestrix by Varno"));
+    setObjectName(QStringLiteral("Form1"));
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setAcceptDrops(true);
+    resize(711, 437);
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(10, 28, 695, 401);
+
+    FileName = new QLineEdit(Panel1);
+    FileName->setObjectName(QStringLiteral("FileName"));
+    FileName->setReadOnly(true);
+    FileName->setGeometry(2, 3, 611, 21);
+    QPalette white = FileName->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    FileName->setPalette(white);
+
+    Button1 = new QPushButton(QStringLiteral("Browse"), Panel1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(617, 2, 75, 23);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    TabbedNotebook1 = new TPageControl(Panel1);
+    TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));
+    TabbedNotebook1->setGeometry(2, 28, 691, 371);
+    Page0 = new QWidget;
+    Page1 = new QWidget;
+    Page2 = new QWidget;
+    TabbedNotebook1->addTab(Page0, QStringLiteral("Extension Info"));
+    TabbedNotebook1->addTab(Page1, QStringLiteral("Content info"));
+    TabbedNotebook1->addTab(Page2, QStringLiteral("PE Info"));
+    TabbedNotebook1->setCurrentIndex(1);  // page 1 when created
+    TabbedNotebook1->setEnabled(false);
+    TabbedNotebook1->OnChange = [this](int newTab, bool& allow) { TabbedNotebook1Change(newTab, allow); };
+
+    // The option boxes and "About" sit in the tab row, right of the tabs.
+    IntegrateIntoShell = new TPCheck(Panel1);
+    IntegrateIntoShell->setObjectName(QStringLiteral("IntegrateIntoShell"));
+    IntegrateIntoShell->setCaption(QStringLiteral("Integrate Kestrix into shell"));
+    IntegrateIntoShell->setImageType(TPCheck::igHookRed);
+    IntegrateIntoShell->setGeometry(300, 29, 160, 19);
+
+    NoCoolTitleBar = new TPCheck(Panel1);
+    NoCoolTitleBar->setObjectName(QStringLiteral("NoCoolTitleBar"));
+    NoCoolTitleBar->setCaption(QStringLiteral("Windows styled border"));
+    NoCoolTitleBar->setImageType(TPCheck::igHookRed);
+    NoCoolTitleBar->setGeometry(465, 29, 145, 19);
+
+    Button7 = new QPushButton(QStringLiteral("About"), Panel1);
+    Button7->setObjectName(QStringLiteral("Button7"));
+    Button7->setGeometry(617, 27, 75, 21);
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    About1 = PopupMenu1->addAction(style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("&About"));
+    PopupMenu1->addSeparator();
+    Quit1 = PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Quit"));
+    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+    connect(Quit1, &QAction::triggered, this, [this] { Quit1Click(); });
+
+    BuildExtensionPage();
+    BuildContentPage();
+    BuildPePage();
+
+    // Dropped files are the window's: no child takes them for itself.
+    for (QWidget* w : findChildren<QWidget*>()) w->setAcceptDrops(false);
+}
+
+bool TForm1::FormCreate(const QStringList& args) {
+    // Steps 1 and 2: drops reach NewWND through event(); accepted since BuildWindow.
+    // Step 3: the first argument (the shell has already removed the quotes).
+    CurrentFile.FilePath = args.isEmpty() ? std::string() : ToLocalPath(args.first());
+
+    // Steps 4 and 5: the two signature databases.
+    auto pe = LoadBlockLines(blocks_, "PESIGS");
+    if (!pe) {
+        ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
+        return false;
+    }
+    PeSignatureList = std::move(*pe);
+    auto headers = LoadBlockLines(blocks_, "HEADERSIGS");
+    if (!headers) {
+        ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
+        return false;
+    }
+    const std::size_t n = headers->size() / 3;  // one or two lines left over are dropped
+    for (std::size_t a = 0; a < n; ++a) {
+        HeaderHexList.push_back(std::move((*headers)[3 * a]));
+        HeaderContentList.push_back(std::move((*headers)[3 * a + 1]));
+        HeaderTypeList.push_back(std::move((*headers)[3 * a + 2]));
+    }
+
+    // Step 6: settings and frame style.
+    int infoPage = 0;
+    if (auto stored = Settings::ReadInfoPage()) {
+        if (*stored >= 3) {
+            Settings::WriteInfoPage(1);
+            infoPage = 1;
+        } else {
+            infoPage = static_cast<int>(*stored);
+        }
+    }
+
+    // Step 8: the command-line file.
+    AnalyzeProcedure();
+
+    // Step 9: the page to show.
+    if (infoPage == 2 && !CurrentFile.IsPE) infoPage = 1;
+    TabbedNotebook1->setCurrentIndex(infoPage);
+    return true;
+}
+
+void TForm1::StoreInfoPage(int page) { Settings::WriteInfoPage(static_cast<std::uint32_t>(page)); }
+
+void TForm1::AnalyzeProcedure() {
+    // 1. The analysis tabs start over.
+    while (TabbedNotebook2->count() > 0) TabbedNotebook2->removeTab(0);
+    TabbedNotebook2->addTab(QStringLiteral("Analyze the file first..."));
+
+    // 2. No path, or no such file: a file loaded earlier stays open.
+    const std::string path = CurrentFile.FilePath;
+    if (path.empty() || !IsExistingFile(path)) {
+        FileName->setText(QStringLiteral("No file loaded"));
+        clear();
+        return;
+    }
+
+    // 3. to 8. Close the previous file, open and map the new one.
+    _CloseFile();
+    MappedFile::OpenResult opened = MappedFile::open(path);
+    if (opened.empty) {
+        clear();
+        ShowMessage(MsgKind::Warning, QString::fromLatin1(kEmptyFile), this);
+        FileName->setText(QStringLiteral("No file loaded"));
+        _CloseFile();
+        return;
+    }
+    if (!opened.file) {
+        ShowMessage(MsgKind::Error,
+                    QStringLiteral("The file \"%1\" could not be opened: %2")
+                        .arg(FromLocalPath(path), QString::fromLocal8Bit(opened.error.c_str())),
+                    this);
+        FileName->setText(QStringLiteral("No file loaded"));
+        clear();
+        return;
+    }
+    CurrentFile.View = std::move(opened.file);
+    CurrentFile.FileSize = CurrentFile.View->fileSize();
+    CurrentFile.MappedSize = CurrentFile.View->mappedSize();
+
+    // 9. to 11.
+    CurrentFile.IsPE = IsValidPE(CurrentFile.bytes());
+    if (CurrentFile.IsPE) {
+        TabbedNotebook1->setTabText(2, QStringLiteral("PE Info"));
+    } else {
+        TabbedNotebook1->setTabText(2, QStringLiteral("PE Info [Invalid PE]"));
+        if (TabbedNotebook1->shownPage() == 2) TabbedNotebook1->setCurrentIndex(1);
+    }
+    TabbedNotebook1->setEnabled(true);
+
+    // 12. to 15.
+    ExtInfo(ExtensionOfPath(path));
+    FileName->setText(FromLocalPath(path));
+    Populate_Content_Info();
+    if (CurrentFile.IsPE) {
+        Populate_PE_Main_Info();
+        Processed_with();
+    }
+}
+
+void TForm1::_CloseFile() {
+    // Workers that still read the old file keep their own reference to it.
+    CurrentFile.View.reset();
+}
+
+void TForm1::clear() {
+    FileSizeEdit->clear();
+    ExtensMemo->clear();
+    created_memo->clear();
+    accessed_memo->clear();
+    modified_memo->clear();
+    First16HEX->clear();
+    First16ASCII->clear();
+    for (TPCheck* c : {content_binary, content_text, at_arch, at_read, at_sys, at_hid, at_tmp, at_comp})
+        c->setChecked(false);
+    while (TabbedNotebook2->count() > 0) TabbedNotebook2->removeTab(0);
+    HeaderEXT->clear();
+    HeaderFileType->clear();
+    HeaderURL->clear();
+    TabbedNotebook1->setEnabled(false);
+}
+
+void TForm1::Button1Click() {
+    // 1. The dialog starts in the process's current folder.
+    const QString startFolder = QDir::currentPath();
+    bool analyse = false;
+    if (OpenWithoutDialog) {
+        OpenDialog1FileName = FromLocalPath(CurrentFile.FilePath);
+        analyse = true;
+    } else {
+        std::optional<QString> chosen;
+        if (OpenDialogHook) {
+            chosen = OpenDialogHook(startFolder, OpenDialog1FileName);
+        } else {
+            QFileDialog dlg(this, QString(), startFolder);
+            dlg.setFileMode(QFileDialog::AnyFile);
+            dlg.setAcceptMode(QFileDialog::AcceptOpen);
+            dlg.setOption(QFileDialog::DontConfirmOverwrite);
+            if (!OpenDialog1FileName.isEmpty()) dlg.selectFile(OpenDialog1FileName);
+            if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+                chosen = dlg.selectedFiles().first();
+        }
+        if (chosen) {
+            OpenDialog1FileName = *chosen;
+            // Choosing a file makes its folder the current folder.
+            const QString folder = QFileInfo(*chosen).absolutePath();
+            if (QFileInfo(folder).isDir()) QDir::setCurrent(folder);
+            analyse = true;
+        }
+    }
+    if (analyse) {
+        FileName->setText(OpenDialog1FileName);
+        CurrentFile.FilePath = ToLocalPath(FileName->text());
+        AnalyzeProcedure();
+        HeaderEXT->clear();
+        HeaderFileType->clear();
+        HeaderURL->clear();
+    }
+    OpenWithoutDialog = false;
+}
+
+void TForm1::Button7Click() {
+    if (aboutt) aboutt->exec();
+}
+
+void TForm1::About1Click() { Button7Click(); }
+
+void TForm1::Quit1Click() { QApplication::quit(); }
+
+void TForm1::TabbedNotebook1Change(int NewTab, bool& AllowChange) {
+    if (NewTab == 2 && !CurrentFile.IsPE) {
+        AllowChange = false;
+        return;
+    }
+    StoreInfoPage(NewTab);
+}
+
+bool TForm1::NewWND(QEvent* message) {
+    if (message->type() == QEvent::Drop) wmDrop(static_cast<QDropEvent*>(message));
+    return false;  // every message goes on to the window's own handling
+}
+
+void TForm1::wmDrop(QDropEvent* drop) {
+    QStringList names;
+    if (drop->mimeData())
+        for (const QUrl& u : drop->mimeData()->urls())
+            if (u.isLocalFile()) names << u.toLocalFile();
+    drop->acceptProposedAction();
+    wmDrop(names);
+}
+
+void TForm1::wmDrop(const QStringList& names) {
+    for (const QString& name : names) {
+        const std::string path = ToLocalPath(name);
+        if (!IsExistingFile(path)) continue;  // folders and missing names are skipped
+        OpenWithoutDialog = true;
+        CurrentFile.FilePath = path;
+        Button1Click();
+    }
+}
+
+bool TForm1::event(QEvent* e) {
+    NewWND(e);
+    if (e->type() == QEvent::Drop) return true;
+    return QMainWindow::event(e);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData() && e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent*) {}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* e) { PopupMenu1->popup(e->globalPos()); }
+
+}  // namespace kx

@@ -1,0 +1,181 @@
+// TForm1: the main window. It holds the current file, runs the analyses in
+// their fixed order and shows their results on three pages.
+#pragma once
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStringList>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/PCheck.h"
+#include "core/blocks.h"
+#include "platform/os/mapped_file.h"
+#include "ui/widgets.h"
+
+class QDropEvent;
+
+namespace kx {
+
+// The one file every analysis looks at.
+struct TCurrentFile {
+    std::string FilePath;                     // full path of the file to analyse
+    std::shared_ptr<const MappedFile> View;   // the open, mapped file (null after _CloseFile)
+    std::uint64_t FileSize = 0;               // the real size of the file
+    std::uint64_t MappedSize = 0;             // min(FileSize, MaxMappedSize)
+    bool IsPE = false;
+    ByteView bytes() const { return View ? View->view() : ByteView(); }
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window. FormCreate must be called next; the window is shown
+    // only if it succeeds.
+    TForm1(const BlockStore& blocks, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The start-up sequence. `args` are the command-line arguments after the
+    // program name. False when a database block is missing (the error box
+    // has been shown and the program must end with exit code 0).
+    bool FormCreate(const QStringList& args);
+
+    // --- the current file and its road ---
+    TCurrentFile CurrentFile;
+    bool OpenWithoutDialog = false;
+    std::vector<std::string> PeSignatureList;
+    std::vector<std::string> HeaderHexList, HeaderContentList, HeaderTypeList;
+
+    void AnalyzeProcedure();
+    void _CloseFile();
+    void clear();
+
+    // --- commands ---
+    void Button1Click();  // Browse
+    void Button7Click();  // About
+    void About1Click();
+    void Quit1Click();
+    void TabbedNotebook1Change(int NewTab, bool& AllowChange);
+    bool NewWND(QEvent* message);
+    void wmDrop(QDropEvent* drop);
+    void wmDrop(const QStringList& names);
+
+    // The open dialog: returns the chosen name, or nothing when cancelled.
+    // Tests replace it.
+    std::function<std::optional<QString>(const QString& startFolder, const QString& fileName)> OpenDialogHook;
+    QString OpenDialog1FileName;  // kept from one use to the next
+
+    // Settings writes of the page rule (Part of the settings layer).
+    void StoreInfoPage(int page);
+
+    // --- operations of the pages (each in its own source file) ---
+    void ExtInfo(const std::string& extension);  // page 0 and ExtensMemo
+    void Populate_Content_Info();                // page 1, left half
+    void Populate_PE_Main_Info();                // page 2
+    void Processed_with();                       // page 2, packer name
+
+    // --- controls of the window ---
+    QWidget* Panel1 = nullptr;
+    QLineEdit* FileName = nullptr;
+    QPushButton* Button1 = nullptr;
+    TPCheck* IntegrateIntoShell = nullptr;
+    TPCheck* NoCoolTitleBar = nullptr;
+    QPushButton* Button7 = nullptr;
+    TPageControl* TabbedNotebook1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* About1 = nullptr;
+    QAction* Quit1 = nullptr;
+
+    // Page 0, "Extension Info"
+    QWidget* Page0 = nullptr;
+    QTabBar* ExtsTabPages = nullptr;
+    QFrame* Panel4 = nullptr;
+    TMemo* extens = nullptr;
+    TMemo* ExtFunction = nullptr;
+    TMemo* FileClassification = nullptr;
+    TMemo* Company = nullptr;
+    TMemo* MIME = nullptr;
+    TMemo* IdentifyingChrs = nullptr;
+    TMemo* ProgramID = nullptr;
+    TMemo* GeneralNotes = nullptr;
+
+    // Page 1, "Content info"
+    QWidget* Page1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* FileSizeEdit = nullptr;
+    QLabel* ExtensMemo = nullptr;
+    QLabel* created_memo = nullptr;
+    QLabel* modified_memo = nullptr;
+    QLabel* accessed_memo = nullptr;
+    TPCheck* content_text = nullptr;
+    TPCheck* content_binary = nullptr;
+    QLineEdit* First16HEX = nullptr;
+    QLineEdit* First16ASCII = nullptr;
+    TPCheck* at_arch = nullptr;
+    TPCheck* at_read = nullptr;
+    TPCheck* at_sys = nullptr;
+    TPCheck* at_hid = nullptr;
+    TPCheck* at_tmp = nullptr;
+    TPCheck* at_comp = nullptr;
+    QPushButton* Button11 = nullptr;
+    QPushButton* Button12 = nullptr;
+    TPCheck* SkipFileContent_check = nullptr;
+    QTabBar* TabbedNotebook2 = nullptr;
+    QFrame* Panel3 = nullptr;
+    TMemo* HeaderEXT = nullptr;
+    TMemo* HeaderFileType = nullptr;
+    TMemo* HeaderURL = nullptr;
+
+    // Page 2, "PE Info"
+    QWidget* Page2 = nullptr;
+    TMemo* ProcessedWith = nullptr;
+    TMemo* EntryPointRVA = nullptr;
+    TMemo* EntryPointRAW = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button2 = nullptr;
+    TMemo* OEPmemo = nullptr;
+    QPushButton* Button9 = nullptr;
+    QPushButton* Button10 = nullptr;
+    TMemo* ImageBaseMemo = nullptr;
+    TMemo* SizeOfImageMemo = nullptr;
+    TMemo* SizeOfHeadersMemo = nullptr;
+    TMemo* FileAlignmentMemo = nullptr;
+    TMemo* CheckSumMemo = nullptr;
+    TMemo* SectionAlignmentMemo = nullptr;
+    TMemo* NumberOfSectionsMemo = nullptr;
+    TMemo* MZHeaderMemo = nullptr;
+    TMemo* PEHeaderMemo = nullptr;
+    TMemo* SectionStartMemo = nullptr;
+    TMemo* OptionalHeaderMemo = nullptr;
+    TMemo* DirectoriesStartMemo = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QTreeWidget* ListView2 = nullptr;
+    QTreeWidget* ListView1 = nullptr;
+    // Every caption of page 2 by its text, for the help clicks.
+    std::vector<TClickLabel*> PeCaptions;
+
+protected:
+    bool event(QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void BuildWindow();
+    void BuildExtensionPage();
+    void BuildContentPage();
+    void BuildPePage();
+    const BlockStore& blocks_;
+};
+
+extern TForm1* Form1;
+
+}  // namespace kx

@@ -1,0 +1,128 @@
+// Page 2 of the main window, "PE Info".
+#include <QHeaderView>
+
+#include "ui/main.h"
+
+namespace kx {
+
+namespace {
+TMemo* makeMemo(QWidget* parent, const char* name, int x, int y, int w, int h = 21) {
+    auto* m = new TMemo(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setGeometry(x, y, w, h);
+    m->viewport()->setCursor(Qt::PointingHandCursor);
+    return m;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int x, int y, int w) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, y, w, 22);
+    return b;
+}
+
+QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns, const QList<int>& widths,
+                      int x, int y, int w, int h) {
+    auto* l = new QTreeWidget(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(x, y, w, h);
+    l->setRootIsDecorated(false);
+    l->setSelectionBehavior(QAbstractItemView::SelectRows);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l->setHeaderLabels(columns);
+    QHeaderView* hv = l->header();
+    hv->setSectionsClickable(false);
+    hv->setSectionsMovable(false);
+    hv->setStretchLastSection(false);
+    for (int i = 0; i < widths.size(); ++i) {
+        hv->setSectionResizeMode(i, QHeaderView::Fixed);
+        l->setColumnWidth(i, widths[i]);
+    }
+    return l;
+}
+}  // namespace
+
+void TForm1::BuildPePage() {
+    auto caption = [this](const char* text, int x, int y, int w, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
+        auto* l = new TClickLabel(QString::fromLatin1(text), Page2);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, CaptionBlue());
+        l->setPalette(p);
+        l->setGeometry(x, y, w, 15);
+        l->setAlignment(a);
+        l->setCursor(Qt::PointingHandCursor);
+        PeCaptions.push_back(l);
+        return l;
+    };
+
+    caption("Processed with:", 4, 2, 200);
+    ProcessedWith = makeMemo(Page2, "ProcessedWith", 4, 17, 320);
+    TClickLabel* ep = caption("EntryPoint (Without ImageBase):", 4, 41, 250);
+    QFont uf = ep->font();
+    uf.setUnderline(true);
+    ep->setFont(uf);
+    caption("RVA (Relative Virtual Address)", 4, 57, 160);
+    EntryPointRVA = makeMemo(Page2, "EntryPointRVA", 4, 72, 155);
+    caption("RAW (File Offset)", 168, 57, 155);
+    EntryPointRAW = makeMemo(Page2, "EntryPointRAW", 168, 72, 155);
+    Button5 = makeButton(Page2, "Button5", "Generic OEP (Original EntryPoint) Finder", 4, 97, 228);
+    Button2 = makeButton(Page2, "Button2", "<-- What is this?", 236, 97, 88);
+    caption("Original EntryPoint (OEP) (With ImageBase):", 4, 121, 300);
+    OEPmemo = makeMemo(Page2, "OEPmemo", 4, 136, 320);
+    Button9 = makeButton(Page2, "Button9", "Hardcore packer/cryptor/compressor detection", 4, 161, 228);
+    Button10 = makeButton(Page2, "Button10", "<-- What is this?", 236, 161, 88);
+
+    struct Field {
+        const char* caption;
+        TMemo** memo;
+        const char* name;
+    };
+    const Field left[] = {
+        {"ImageBase:", &ImageBaseMemo, "ImageBaseMemo"},
+        {"SizeOfImage:", &SizeOfImageMemo, "SizeOfImageMemo"},
+        {"SizeOfHeaders:", &SizeOfHeadersMemo, "SizeOfHeadersMemo"},
+        {"FileAlignment:", &FileAlignmentMemo, "FileAlignmentMemo"},
+        {"CheckSum:", &CheckSumMemo, "CheckSumMemo"},
+        {"SectionAlignment:", &SectionAlignmentMemo, "SectionAlignmentMemo"},
+    };
+    const Field right[] = {
+        {"NumberOfSections:", &NumberOfSectionsMemo, "NumberOfSectionsMemo"},
+        {"MZHeader:", &MZHeaderMemo, "MZHeaderMemo"},
+        {"PEHeader:", &PEHeaderMemo, "PEHeaderMemo"},
+        {"SectionsStart:", &SectionStartMemo, "SectionStartMemo"},
+        {"OptionalHeader:", &OptionalHeaderMemo, "OptionalHeaderMemo"},
+        {"DirectoriesStart:", &DirectoriesStartMemo, "DirectoriesStartMemo"},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const int y = 4 + 22 * i;
+        caption(left[i].caption, 328, y + 3, 104, Qt::AlignRight | Qt::AlignVCenter);
+        *left[i].memo = makeMemo(Page2, left[i].name, 434, y, 76);
+        caption(right[i].caption, 512, y + 3, 102, Qt::AlignRight | Qt::AlignVCenter);
+        *right[i].memo = makeMemo(Page2, right[i].name, 616, y, 66);
+    }
+    Button6 = makeButton(Page2, "Button6", "View Exports", 434, 140, 120);
+    Button3 = makeButton(Page2, "Button3", "View Imports", 562, 140, 120);
+
+    auto* d = new QLabel(QStringLiteral("Directories:"), Page2);
+    d->setGeometry(4, 188, 100, 15);
+    ListView2 = makeList(Page2, "ListView2", {"Directory", "RVA", "Size"}, {110, 65, 65}, 4, 203, 248, 122);
+    auto* s = new QLabel(QStringLiteral("Sections:"), Page2);
+    s->setGeometry(258, 188, 100, 15);
+    ListView1 = makeList(Page2, "ListView1",
+                         {"Name", "RVA", "Virtual size", "RAW Offset", "RAW Size", "Characteristics"},
+                         {50, 65, 65, 72, 65, 85}, 258, 203, 424, 122);
+
+    auto* note = new QLabel(
+        QStringLiteral("NOTE: Click on each label/textbox to get addtitional help about the informations displayed."),
+        Page2);
+    QPalette red = note->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    note->setPalette(red);
+    note->setGeometry(4, 328, 678, 15);
+}
+
+void TForm1::Populate_PE_Main_Info() {}
+void TForm1::Processed_with() {}
+
+}  // namespace kx

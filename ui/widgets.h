@@ -1,0 +1,60 @@
+// Small widget classes shared by the windows.
+#pragma once
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <functional>
+
+namespace kx {
+
+// A read-only text box with centred text (the pages' "memos").
+class TMemo : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr, bool scrollBar = false);
+    // Replaces the text; every line is centred.
+    void setMemoText(const QString& text);
+    QString memoText() const { return toPlainText(); }
+    void setCentered(bool centred) { centred_ = centred; }
+signals:
+    void clicked();
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+private:
+    bool centred_ = true;
+};
+
+// A caption that can be clicked.
+class TClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+// A page control whose page changes pass a rule first. The rule is asked for
+// every change of the shown page, by the user or by the program, but not when
+// the page asked for is already shown; it may refuse the change.
+class TPageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TPageControl(QWidget* parent = nullptr);
+    std::function<void(int newTab, bool& allowChange)> OnChange;
+    // The page that is really shown (the one the rule last allowed).
+    int shownPage() const { return shown_; }
+private:
+    void onCurrentChanged(int index);
+    int shown_ = -1;
+    bool reverting_ = false;
+};
+
+// The blue caption colour of the pages.
+QColor CaptionBlue();
+QLabel* MakeCaption(const QString& text, QWidget* parent, int x, int y, int w, int h,
+                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+
+}  // namespace kx
