@@ -24,6 +24,8 @@ class QDropEvent;
 
 namespace kx {
 
+class TSkinnedFrame;
+
 // The one file every analysis looks at.
 struct TCurrentFile {
     std::string FilePath;                     // full path of the file to analyse
@@ -74,6 +76,21 @@ public:
 
     // Settings writes of the page rule (Part of the settings layer).
     void StoreInfoPage(int page);
+
+    // --- settings, frame style and shell entry (ui/main_frame.cpp) ---
+    // Reads the settings, applies the frame style; returns the page to show.
+    int ReadSettingsAndApplyStyle();
+    // Points an existing shell entry at ExecutablePath and checks its box.
+    void RefreshShellEntry();
+    void NoCoolTitleBarMouseDown();
+    void IntegrateIntoShellMouseDown();
+    // The running program, as the shell entry names it (tests set another).
+    QString ExecutablePath;
+    // Reports a settings value that could not be stored; only the first
+    // failure is shown.
+    void SettingsWritten(bool ok, const QString& reason);
+    TSkinnedFrame* Frame = nullptr;
+    QLabel* Label34 = nullptr;
 
     // --- operations of the pages (each in its own source file) ---
     void ExtInfo(const std::string& extension);  // page 0 and ExtensMemo
@@ -173,6 +190,8 @@ private:
     void BuildExtensionPage();
     void BuildContentPage();
     void BuildPePage();
+    void BuildFrame();
+    bool settingsFailureShown_ = false;
     const BlockStore& blocks_;
 };
 
