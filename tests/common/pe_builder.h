@@ -74,6 +74,7 @@ struct PeSection {
 struct PeLayout {
     std::uint32_t nt = 0, optionalHeader = 0, dataDirectories = 0, sectionTable = 0;
     std::vector<std::uint32_t> sectionRaw;  // PointerToRawData per section
+    std::vector<std::uint32_t> sectionRva;  // VirtualAddress per section
     std::optional<std::uint32_t> entryOffset;
     std::uint32_t SectionHeader(std::size_t i) const { return sectionTable + 40 * static_cast<std::uint32_t>(i); }
     std::uint32_t DataDirectory(std::size_t i) const { return dataDirectories + 8 * static_cast<std::uint32_t>(i); }
@@ -115,6 +116,18 @@ struct PeImageBytes {
     }
     // Cuts (or extends with zeros) the file to `size` bytes.
     void Resize(std::uint64_t size) { bytes.resize(size); }
+
+    // Appends bytes at the end of the file and grows the last section's raw
+    // data over them (its SizeOfRawData and VirtualSize); returns their RVA.
+    std::uint32_t AppendToLastSection(const std::vector<std::uint8_t>& b) {
+        const std::size_t last = layout.sectionRaw.size() - 1;
+        const auto at = static_cast<std::uint32_t>(bytes.size());
+        PutBytes(at, b);
+        const auto rawSize = static_cast<std::uint32_t>(bytes.size()) - layout.sectionRaw[last];
+        Put32(layout.SectionHeader(last) + 16, rawSize);
+        Put32(layout.SectionHeader(last) + 8, rawSize);
+        return layout.sectionRva[last] + (at - layout.sectionRaw[last]);
+    }
 
 private:
     void Grow(std::uint64_t end) {
@@ -259,6 +272,7 @@ public:
                 raw = Align(raw + s.rawSize, fileAlignment);
             }
             L.sectionRaw.push_back(*s.rawPointer);
+            L.sectionRva.push_back(s.virtualAddress);
             imageEnd = std::max(imageEnd, Align(s.virtualAddress + std::max(s.virtualSize, s.rawSize), sectionAlignment));
         }
 
