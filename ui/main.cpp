@@ -125,7 +125,7 @@ bool TForm1::FormCreate(const QStringList& args) {
         ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
         return false;
     }
-    PeSignatureList = std::move(*pe);
+    PeSignatures = std::make_shared<const PeSignatureList>(LoadPeSignatureList(*pe));
     auto headers = LoadBlockLines(blocks_, "HEADERSIGS");
     if (!headers) {
         ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
@@ -219,6 +219,7 @@ void TForm1::AnalyzeProcedure() {
 void TForm1::_CloseFile() {
     // Workers that still read the old file keep their own reference to it.
     CurrentFile.View.reset();
+    PeData.Exports = ExportTable();
 }
 
 void TForm1::clear() {

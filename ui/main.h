@@ -17,6 +17,7 @@
 
 #include "controls/PCheck.h"
 #include "core/blocks.h"
+#include "core/pe_analysis.h"
 #include "platform/os/mapped_file.h"
 #include "ui/widgets.h"
 
@@ -50,7 +51,12 @@ public:
     // --- the current file and its road ---
     TCurrentFile CurrentFile;
     bool OpenWithoutDialog = false;
-    std::vector<std::string> PeSignatureList;
+    // The PE signature database, loaded once (patterns cut to 341 characters).
+    std::shared_ptr<const PeSignatureList> PeSignatures;
+    // What the PE Info page shows of the last PE image: header model, import
+    // list, export table and detection. The export table is renewed for every file.
+    PeAnalysis PeData;
+    QLabel* SectionsTruncatedNote = nullptr;
     std::vector<std::string> HeaderHexList, HeaderContentList, HeaderTypeList;
 
     void AnalyzeProcedure();
@@ -86,6 +92,8 @@ public:
     void Button2Click();               // OEP help
     void Button5Click();               // OEP finder
     void ListView1Click();             // section flags of the selected section
+    void Button3Click();               // View Imports
+    void Button6Click();               // View Exports
 
     // --- controls of the window ---
     QWidget* Panel1 = nullptr;
