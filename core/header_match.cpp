@@ -1,5 +1,7 @@
 #include "core/header_match.h"
 
+#include "core/file_name.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -365,7 +367,9 @@ std::optional<ExtensionFix> CheckExtension(std::string_view path, std::string_vi
     std::size_t cut = 0;
     if (!current.empty()) {
         fix.Question = "It looks like current extension of your file (." + std::string(current) + ") might be invalid";
-        cut = current.size() + 1;
+        // The dot and the old extension as the path spells them (upper-casing
+        // may change the length of letters beyond ASCII).
+        cut = ExtensionOfPath(path).size();
     } else {
         fix.Question = "It looks like your file doesn't have any extension";
     }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTabBar>
@@ -17,12 +18,15 @@
 
 #include "controls/PCheck.h"
 #include "core/blocks.h"
+#include "core/header_match.h"
 #include "platform/os/mapped_file.h"
 #include "ui/widgets.h"
 
 class QDropEvent;
 
 namespace kx {
+
+class TContentAnalyzeThread;
 
 // The one file every analysis looks at.
 struct TCurrentFile {
@@ -52,6 +56,10 @@ public:
     bool OpenWithoutDialog = false;
     std::vector<std::string> PeSignatureList;
     std::vector<std::string> HeaderHexList, HeaderContentList, HeaderTypeList;
+    // The content strings of the header database, folded and indexed once
+    // for the one-pass search (built in FormCreate, shared with the worker).
+    std::shared_ptr<const ContentStringIndex> HeaderContentIndex;
+    HeaderTableRef HeaderSignatureTable() const { return {HeaderHexList, HeaderContentList, HeaderTypeList}; }
 
     void AnalyzeProcedure();
     void _CloseFile();
@@ -80,6 +88,20 @@ public:
     void Populate_Content_Info();                // page 1, left half
     void Populate_PE_Main_Info();                // page 2
     void Processed_with();                       // page 2, packer name
+
+    // --- page 1: the header and content analysis ---
+    void Button11Click();           // starts an analysis (ignored while one runs)
+    void Button12Click();           // its help text
+    void TabbedNotebook2Change();   // shows the match of the selected tab
+    void OfferExtensionFix();       // the rename question for the best match
+    void HeaderURLClick();          // opens the shown web address
+    void at_archMouseDown(TPCheck* sender, Qt::MouseButton button);  // display-only boxes
+    void StopContentAnalysis();     // ends a running worker without results (window closing)
+    bool SkipContent = false;              // taken when an analysis starts
+    std::string AnalysisExtension;         // the current extension when it started
+    std::vector<std::uint32_t> HeaderMatchList;  // the matches shown as tabs, in table order
+    std::weak_ptr<const MappedFile> HeaderMatchFile;  // the file HeaderMatchList was found in
+    QPointer<TContentAnalyzeThread> ContentAnalyzeThread;  // the running analysis, if any
 
     // --- controls of the window ---
     QWidget* Panel1 = nullptr;
