@@ -92,7 +92,9 @@ HeaderSignatureTable BuiltinTable() {
 // with content strings, and holds the strings of every other such entry
 // near the end of the 5 MiB content window: half of them match, and a
 // string-by-string search has to read nearly the whole window for each.
-std::string FileFor(const HeaderSignatureTable& t) {
+// The rest is random bytes (like compressed archive members) or, harder for
+// the automaton, random letters.
+std::string FileFor(const HeaderSignatureTable& t, bool letters) {
     std::map<std::string, int> count;
     for (std::size_t k = 0; k < t.HeaderHexList.size(); ++k)
         if (t.HeaderContentList[k] != "<|>") ++count[t.HeaderHexList[k]];
@@ -107,7 +109,8 @@ std::string FileFor(const HeaderSignatureTable& t) {
     }
     std::mt19937 rng(3);
     file.reserve(FileBytes);
-    while (file.size() < ContentWindowBytes - 200000) file.push_back(static_cast<char>('a' + rng() % 26));
+    while (file.size() < ContentWindowBytes - 200000)
+        file.push_back(static_cast<char>(letters ? 'a' + rng() % 26 : rng() % 256));
     bool take = false;
     for (std::size_t k = 0; k < t.HeaderHexList.size(); ++k) {
         if (t.HeaderHexList[k] != sig || t.HeaderContentList[k] == "<|>") continue;
@@ -124,12 +127,14 @@ struct Workload {
     std::unique_ptr<ContentStringIndex> index;
 };
 
+// Workload `which`: 0 and 1 the full-size table with a byte or a letter
+// filler, 2 the built-in database.
 const Workload& Load(int which) {
-    static Workload loads[2];
+    static Workload loads[3];
     Workload& w = loads[which];
     if (w.file.empty()) {
-        w.table = which == 0 ? FullSizeTable() : BuiltinTable();
-        w.file = FileFor(w.table);
+        w.table = which == 2 ? BuiltinTable() : FullSizeTable();
+        w.file = FileFor(w.table, which == 1);
         w.index = std::make_unique<ContentStringIndex>(w.table);
     }
     return w;
@@ -144,7 +149,7 @@ void BM_Analysis(benchmark::State& state) {
     state.counters["matches"] = static_cast<double>(matches);
     state.counters["automaton_MiB"] = static_cast<double>(w.index->memoryBytes()) / (1 << 20);
 }
-BENCHMARK(BM_Analysis)->Arg(0)->Arg(1)->ArgNames({"builtin"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analysis)->DenseRange(0, 2)->ArgNames({"workload"})->Unit(benchmark::kMillisecond);
 
 void BM_AnalysisDirect(benchmark::State& state) {
     const Workload& w = Load(static_cast<int>(state.range(0)));
@@ -155,12 +160,12 @@ void BM_AnalysisDirect(benchmark::State& state) {
     }
     state.counters["matches"] = static_cast<double>(matches);
 }
-BENCHMARK(BM_AnalysisDirect)->Arg(0)->Arg(1)->ArgNames({"builtin"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysisDirect)->DenseRange(0, 2)->ArgNames({"workload"})->Unit(benchmark::kMillisecond);
 
 void BM_IndexBuild(benchmark::State& state) {
     const Workload& w = Load(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(ContentStringIndex(w.table).stringCount());
 }
-BENCHMARK(BM_IndexBuild)->Arg(0)->Arg(1)->ArgNames({"builtin"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuild)->Arg(0)->Arg(2)->ArgNames({"workload"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
