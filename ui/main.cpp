@@ -31,6 +31,7 @@ TForm1::TForm1(const BlockStore& blocks, QWidget* parent) : QMainWindow(parent),
 }
 
 TForm1::~TForm1() {
+    StopContentAnalysis();
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -137,6 +138,7 @@ bool TForm1::FormCreate(const QStringList& args) {
         HeaderContentList.push_back(std::move((*headers)[3 * a + 1]));
         HeaderTypeList.push_back(std::move((*headers)[3 * a + 2]));
     }
+    HeaderContentIndex = std::make_shared<const ContentStringIndex>(HeaderSignatureTable());
 
     // Step 6: settings and frame style.
     int infoPage = 0;
