@@ -2,6 +2,8 @@
 # Takes the screenshots of the main window in its two frame styles under a
 # virtual X display (xvfb), where the window's shape really applies:
 #   docs/main-skinned.png, docs/main-windows-border.png
+# Xvfb runs no window manager, so the Windows-styled look shows no system
+# title bar there.
 # Usage: tools/frame_screenshots.sh [build folder]   (needs xvfb-run, imagemagick)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -242,12 +242,13 @@ void SettingsFrameTest::keyColourCornersAndPaintOrder() {
     QWidget host;
     host.resize(layout.windowSize);
     TSkinnedFrame frame(&host, layout, [] {});
-    QCOMPARE(frame.windowShape().contains(at), !topmost.isEmpty());
+    const QRegion shape = frame.windowShape();
+    QCOMPARE(shape.contains(at), !topmost.isEmpty());
     if (!topmost.isEmpty()) QCOMPARE(host.childAt(at)->objectName(), topmost);
     // Twelve key-coloured pixels in each top corner, nothing else is cut.
     int cut = 0;
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < layout.windowSize.width(); ++x) cut += frame.windowShape().contains(QPoint(x, y)) ? 0 : 1;
+    for (int y = 0; y < layout.windowSize.height(); ++y)
+        for (int x = 0; x < layout.windowSize.width(); ++x) cut += shape.contains(QPoint(x, y)) ? 0 : 1;
     QCOMPARE(cut, 24);
 }
 
