@@ -3,6 +3,7 @@
 // into shell", and the settings behind them.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 
 #include "platform/settings.h"
 #include "platform/shell_entry.h"
@@ -18,6 +19,21 @@ constexpr QSize kBorderedSize(700, 424);
 constexpr QPoint kSkinnedPanelPlace(10, 28);
 constexpr QPoint kBorderedPanelPlace(0, 0);
 constexpr std::uint32_t kPageCount = 3;
+
+// Closing the main window by the system's means ends the program in both
+// looks: a tool window would otherwise close without ending it, and the
+// program would go on running unseen.
+class CloseEndsProgram : public QObject {
+public:
+    CloseEndsProgram(QObject* window, std::function<void()> quit) : QObject(window), quit_(std::move(quit)) {}
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == parent() && e->type() == QEvent::Close) quit_();
+        return false;
+    }
+private:
+    std::function<void()> quit_;
+};
 }  // namespace
 
 void TForm1::BuildFrame() {
@@ -25,6 +41,7 @@ void TForm1::BuildFrame() {
     QWidget* host = centralWidget();
     Frame = new TSkinnedFrame(host, MainFrameLayout(), [this] { Quit1Click(); });
     Label34 = Frame->caption();
+    installEventFilter(new CloseEndsProgram(this, [this] { Quit1Click(); }));
     Panel1->raise();  // the content lies over every frame part
     // Pointer moves over these clear the close button's hover and pressed looks.
     for (QWidget* w : {host, static_cast<QWidget*>(Frame->part(FramePart::R)), static_cast<QWidget*>(Button1),

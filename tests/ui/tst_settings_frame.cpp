@@ -84,6 +84,7 @@ private slots:
     void hoverLookClearedOverBrowse();
     void pressMoveOffReleaseDoesNotClose();
     void closeButtonEndsTheProgram();
+    void closingTheBorderedWindowEndsTheProgram();
     void aboutCloseButtonClosesOnlyTheAboutWindow();
 };
 
@@ -348,6 +349,18 @@ void SettingsFrameTest::closeButtonEndsTheProgram() {
         QTimer::singleShot(0, [] { QCoreApplication::exit(42); });  // reached only when nothing quit
         QTest::mouseMove(framePart(*w, "xn"), QPoint(9, 9));
         QTest::mouseClick(framePart(*w, "xs"), Qt::LeftButton, {}, QPoint(9, 9));
+    });
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+void SettingsFrameTest::closingTheBorderedWindowEndsTheProgram() {
+    Env env;
+    kxtest::WriteFile(env.store(), "[General]\nWindowsStyledBorder=1\n");
+    auto w = env.start();
+    QVERIFY(w);
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(42); });  // reached only when nothing quit
+        w->close();  // as the system's close button does
     });
     QCOMPARE(QCoreApplication::exec(), 0);
 }
