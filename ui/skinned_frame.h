@@ -3,7 +3,11 @@
 // edges, and a close button with three looks. The frame moves its window when
 // the title bar is dragged and runs the window's close action on a click of
 // the close button. The main window and the about window each own one, with
-// their own geometry and caption.
+// their own geometry and caption. A window without a system border uses it so:
+//   frame = new TSkinnedFrame(this, AboutFrameLayout(), [this] { close(); });
+//   content->raise();                  // the content lies over the frame
+//   frame->addMouseMoveClearer(this);  // moves over these clear the close looks
+//   frame->applyWindowShape();         // rounded top corners
 #pragma once
 
 #include <QLabel>
