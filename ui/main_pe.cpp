@@ -9,6 +9,7 @@
 #include "ui/message_box.h"
 #include "ui/pe_help.h"
 #include "ui/text.h"
+#include "ui/threads_unit.h"
 
 namespace kx {
 
@@ -127,6 +128,8 @@ void TForm1::BuildPePage() {
     connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
+    connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
 }
 
 void TForm1::PEinfoINFO(QObject* sender) {
@@ -214,6 +217,24 @@ void TForm1::Button6Click() {
     if (!Form3) return;
     Form3->Exports = &PeData.Exports;
     Form3->exec();
+}
+
+void TForm1::Button9Click() {
+    if (HardcoreScanThread) return;  // one scan at a time
+    Button9->setText(QString::fromLatin1(kHardcoreBusyCaption));
+    Button9->setEnabled(false);
+    HardcoreScanThread = new THardcoreScanThread(this);
+    HardcoreScanThread->start();
+}
+
+void TForm1::Button10Click() { ShowMessage(MsgKind::Information, QString::fromLatin1(kHardcoreHelp), this); }
+
+void TForm1::StopHardcoreScan() {
+    if (THardcoreScanThread* worker = HardcoreScanThread.data()) {
+        worker->Cancel();
+        StopWorker(worker);
+        delete worker;
+    }
 }
 
 }  // namespace kx
