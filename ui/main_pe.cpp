@@ -95,13 +95,13 @@ void TForm1::BuildPePage() {
     auto* d = new QLabel(QStringLiteral("Directories:"), Page2);
     d->setGeometry(4, 188, 100, 15);
     ListView2 = MakeReportList(Page2, "ListView2", {"Directory", "RVA", "Size"}, {110, 65, 65});
-    ListView2->setGeometry(4, 203, 248, 122);
+    ListView2->setGeometry(4, 203, 262, 122);
     auto* s = new QLabel(QStringLiteral("Sections:"), Page2);
-    s->setGeometry(258, 188, 100, 15);
+    s->setGeometry(272, 188, 100, 15);
     ListView1 = MakeReportList(Page2, "ListView1",
                                {"Name", "RVA", "Virtual size", "RAW Offset", "RAW Size", "Characteristics"},
                                {50, 65, 65, 72, 65, 85});
-    ListView1->setGeometry(258, 203, 424, 122);
+    ListView1->setGeometry(272, 203, 410, 122);
     SectionsTruncatedNote = new QLabel(QStringLiteral("(truncated)"), Page2);
     SectionsTruncatedNote->setGeometry(620, 188, 62, 15);
     SectionsTruncatedNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
