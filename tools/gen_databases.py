@@ -165,6 +165,11 @@ def print_report(written, ext_blocks, header_lines, pe_lines, report):
     print("  %-10s %9d extensions %6d entries" % ("all", total_sections, total_entries))
     print("  %-10s %9d bytes %6d entries" % ("HEADERSIGS", len(written["HEADERSIGS"]), len(header_lines) // 3))
     print("  %-10s %9d bytes %6d pairs" % ("PESIGS", len(written["PESIGS"]), len(pe_lines) // 2))
+    print("Extensions per source (all / given by no other source)")
+    per = getattr(report, "extensions_by_source", {})
+    for src, exts in sorted(per.items()):
+        others = set().union(*(v for k, v in per.items() if k != src))
+        print("  %-22s %7d %7d" % (src, len(exts), len(exts - others)))
     print("Records kept per source")
     for src, n in sorted(report.kept.items()):
         print("  %-22s %7d" % (src, n))

@@ -124,7 +124,9 @@ NAME_ORDER = {"curated": 0, "exiftool": 1, "shared-mime-info": 2, "ruby-mime-typ
 CLASS_ORDER = {"curated": 0, "linguist-languages": 1, "shared-mime-info": 2, "file": 3,
                "exiftool": 4, "puremagic": 5, "ruby-mime-types-data": 6, "mime-db": 7,
                "media-types": 8}
-ID_ORDER = {"shared-mime-info": 0, "file": 1, "puremagic": 2}
+ID_ORDER = {"file": 0, "shared-mime-info": 1, "puremagic": 2}
+# A media type that says nothing about the format.
+GENERIC_MIME = "application/octet-stream"
 
 
 def classify_mime(mime, icon_of):
@@ -150,7 +152,12 @@ def build(records, curated, iana, report):
     """Groups records by extension and meaning, applies the curated layer and
     returns {block: [lines]}."""
     by_ext = {}
-    for r in records:
+    # Records that name the format come first, so that a bare "this
+    # extension has that media type" can join the meaning it belongs to.
+    for r in sorted(records, key=lambda r: not r.name):
+        if GENERIC_MIME in r.mimes:
+            r.mimes.remove(GENERIC_MIME)
+            report.note("generic media type application/octet-stream left out")
         ext = clean_extension(r.ext)
         if ext is None:
             report.refuse("extensions: " + r.source, "extension cannot stand in a section header")
@@ -160,14 +167,19 @@ def build(records, curated, iana, report):
             continue
         r.ext = ext
         meanings = by_ext.setdefault(ext, [])
-        for m in meanings:
-            if m.accepts(r):
-                m.records.append(r)
-                report.note("extension records merged into an existing meaning")
-                break
+        target = next((m for m in meanings if m.accepts(r)), None)
+        if target is None and not r.name:
+            top = {x.split("/")[0] for x in r.mimes}
+            same_kind = [m for m in meanings
+                         if top & {x.split("/")[0] for o in m.records for x in o.mimes}]
+            if same_kind:
+                target = max(same_kind, key=lambda m: (len(m.records), -meanings.index(m)))
+        if target is None:
+            target = Meaning()
+            meanings.append(target)
         else:
-            meanings.append(Meaning())
-            meanings[-1].records.append(r)
+            report.note("extension records merged into an existing meaning")
+        target.records.append(r)
         report.keep("extensions: " + r.source)
     for row in curated:
         ext = clean_extension(row["ext"])
@@ -176,17 +188,27 @@ def build(records, curated, iana, report):
         rec.company = (row["company"], row["company_url"]) if row["company"] else None
         rec.curated = True
         meanings = by_ext.setdefault(ext, [])
+        free = [m for m in meanings if not any(r.curated for r in m.records)]
         target = None
         if rec.mimes:
-            target = next((m for m in meanings
-                           if canonical(rec.mimes) & canonical(x for r in m.records for x in r.mimes)), None)
-        if target is None and not rec.mimes and meanings:
-            target = max(meanings, key=lambda m: (len({r.source for r in m.records}), -meanings.index(m)))
+            target = next((m for m in free if canonical(rec.mimes) &
+                           canonical(x for r in m.records for x in r.mimes)), None)
+        else:
+            target = next((m for m in free if any(r.name and similar(r.name, rec.name)
+                                                  for r in m.records)), None)
+            if target is None and free:
+                target = max(free, key=lambda m: (len({r.source for r in m.records}), -meanings.index(m)))
         if target is None:
             target = Meaning()
             meanings.insert(0, target)
         target.records.append(rec)
         report.keep("extensions: curated")
+
+    per_source = {}
+    for ext, meanings in by_ext.items():
+        for src in {r.source for m in meanings for r in m.records}:
+            per_source.setdefault(src, set()).add(ext)
+    report.extensions_by_source = per_source
 
     blocks = {}
     for ext in sorted(by_ext):
@@ -228,7 +250,7 @@ def render(m, iana, report):
     classif = m.first("classif", CLASS_ORDER)
     if not classif:
         classif = next((c for c in (classify_mime(x, {}) for x in mimes) if c), None)
-    ids = max((r.idchrs for r in m.records if r.idchrs), key=len, default=None)
+    ids = m.first("idchrs", ID_ORDER)
     notes = m.first("notes", NAME_ORDER)
     company = next((r.company for r in m.records if r.company), None)
     mime_text = BR.join(x for x in mimes if x.isascii() and " " not in x)

@@ -171,7 +171,12 @@ def generate(entries, common_exts):
     def key(e):
         fixed = sum(1 for c in e.sig if c != "?")
         common = min((common_exts.get(x, 10**6) for x in e.exts), default=10**6)
-        return (-len(e.sig), -len(e.content), -fixed, common, -len(e.sources),
+        # Longer signatures first (the analysis ranks by length anyway); among
+        # equally long ones the entry with content strings and more fixed
+        # digits, then the type most sources agree on (for a bare ZIP header
+        # that is "ZIP archive", not one of the many formats built on ZIP),
+        # then the more common extension.
+        return (-len(e.sig), -len(e.content), -fixed, -len(e.sources), common,
                 min(SOURCE_RANK[s] for s in e.sources), e.best(e.names), e.sig, e.content)
     lines = []
     for e in sorted(entries, key=key):

@@ -180,7 +180,7 @@ def clean_message(text):
     text = _BRACES.sub("", text.replace("\\b", ""))
     parts = [p.strip() for p in re.split(r",\s*", text)]
     parts = [p for p in parts if p and "%" not in p]
-    return ", ".join(parts).strip(" -:;,")
+    return ", ".join(parts).strip(" -:;,=")
 
 
 def _join(parent, child):
