@@ -126,8 +126,10 @@ def main():
             if mime in ("application/octet-stream", "text/plain"):
                 mime = None
             cls = gx.magic_class(c.get("magic_file")) or gx.classify_mime(mime, icon_of)
+            # A message such as "data" names no format.
+            name = c["name"] if gx.tokens(c["name"]) else None
             for ext in c["exts"]:
-                records.append(R(ext, c["name"], c["source"], [mime] if mime else [],
+                records.append(R(ext, name, c["source"], [mime] if mime else [],
                                  classif=cls, idchrs=gx.idchrs(c["sig"]), url=c.get("url")))
     with open(a.puremagic, encoding="utf-8") as f:
         for _, _, ext, mime, name in json.load(f)["extension_only"]:
