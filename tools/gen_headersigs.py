@@ -5,6 +5,7 @@ sources, puremagic, shared-mime-info and binwalk, as entries of three lines
 import glob
 import json
 import os
+import re
 
 import magic_parse
 import shared_mime
@@ -147,6 +148,10 @@ def collect(file_magic_dir, binwalk_dir, puremagic_json, types, mime_exts, iana,
         pm = json.load(f)
     for hexsig, offset, ext, mime, name in pm["headers"]:
         data = bytes.fromhex(hexsig)
+        if re.search(rb"\\(x[0-9a-fA-F]{2}|[0-7]{3})", data):
+            # The source wrote an escape such as "\x1a" as text, not as a byte.
+            report.refuse("HEADERSIGS: puremagic", "signature holds escape text instead of bytes")
+            continue
         if offset < 0 or offset + len(data) > magic_parse.MAX_SIGNATURE_BYTES:
             report.refuse("HEADERSIGS: " + "puremagic", "fixed bytes lie too far into the file")
             continue
@@ -165,6 +170,36 @@ def collect(file_magic_dir, binwalk_dir, puremagic_json, types, mime_exts, iana,
         seen.append(r)
         _accept(r, mime_exts, iana, report, entries)
     return [e for group in entries.values() for e in group], seen
+
+
+def _covers(general, special):
+    """True when every header that matches `special` also matches
+    `general` (a signature is a pattern over the same hex text)."""
+    return len(general) <= len(special) and all(
+        g == "?" or g == c for g, c in zip(general, special))
+
+
+def inherit_extensions(entries, report):
+    """An entry without extensions that is a special case of an entry with
+    extensions (its signature implies the other's, and the names share a
+    word such as "PNG") takes those extensions: a more detailed description
+    of the same format has the same usual extensions."""
+    from gen_extensions import tokens
+    with_exts = [e for e in entries if e.exts and not e.content]
+    by_start = {}
+    for e in with_exts:
+        by_start.setdefault(e.sig[:2], []).append(e)
+    for e in entries:
+        if e.exts:
+            continue
+        words = set().union(*(tokens(n) for n, _ in e.names))
+        pool = by_start.get(e.sig[:2], []) + by_start.get("??", [])
+        parents = [p for p in pool if p is not e and _covers(p.sig, e.sig) and
+                   words & set().union(*(tokens(n) for n, _ in p.names))]
+        if parents:
+            best = max(parents, key=lambda p: (len(p.sig), sum(c != "?" for c in p.sig), -len(p.exts)))
+            e.exts = list(best.exts)
+            report.note("header entries given the extensions of the format they refine")
 
 
 def generate(entries, common_exts):

@@ -16,6 +16,9 @@ MAX_DEPTH = 2
 _NUM_TYPES = {"byte": 1, "short": 2, "long": 4, "quad": 8}
 _URL = re.compile(r"(?:https?|ftp)://[^\s<>\"']+")
 _BRACES = re.compile(r"\{[^}]*\}")
+# Words that only lead in to a printed value.
+_LEAD_INS = {"version", "v", "rev", "revision", "size", "length", "at", "with", "from",
+             "for", "of", "by", "to", "type", "is", "=", ":", "-", "level", "id", "x"}
 
 
 class Test:
@@ -179,8 +182,21 @@ def clean_message(text):
     and the join marker go; what is left is trimmed."""
     text = _BRACES.sub("", text.replace("\\b", ""))
     parts = [p.strip() for p in re.split(r",\s*", text)]
-    parts = [p for p in parts if p and "%" not in p]
-    return ", ".join(parts).strip(" -:;,=")
+    kept = []
+    for p in parts:
+        if "%" in p:
+            # Keep the words before the printed value, without the words that
+            # only introduce it ("version %d", "MZ for %s").
+            words = p[:p.index("%")].replace("(", " ( ").split()
+            while words and (words[-1].lower() in _LEAD_INS or words[-1] == "("):
+                words.pop()
+            p = " ".join(words).replace("( ", "(").replace(" (", " (")
+        if p:
+            kept.append(p)
+    text = ", ".join(kept).strip(" -:;,=")
+    if text.count("(") > text.count(")"):
+        text = text[:text.rindex("(")].strip(" -:;,=")  # an aside cut short
+    return text
 
 
 def _join(parent, child):
