@@ -196,9 +196,12 @@ def build(records, curated, iana, report):
         else:
             target = next((m for m in free if any(r.name and similar(r.name, rec.name)
                                                   for r in m.records)), None)
-            if target is None and free:
-                target = max(free, key=lambda m: (len({r.source for r in m.records}), -meanings.index(m)))
+            same_kind = [m for m in free if compatible(meaning_class(m), rec.classif)]
+            if target is None and same_kind:
+                # The meaning of the same kind most sources agree on.
+                target = max(same_kind, key=lambda m: (len({r.source for r in m.records}), -meanings.index(m)))
         if target is None:
+            report.note("curated rows that add a meaning of their own")
             target = Meaning()
             meanings.insert(0, target)
         target.records.append(rec)
@@ -227,6 +230,29 @@ def build(records, curated, iana, report):
     return blocks
 
 
+# Classifications that may describe the same format from two angles.
+_KINDS = [
+    {"Document", "Spreadsheet", "Presentation", "Text", "E-book", "Markup", "XML", "Data",
+     "Web page", "E-mail", "Contacts", "Calendar", "Database"},
+    {"Graphic", "3D model", "CAD", "GIS"},
+    {"Audio", "Video", "Multimedia"},
+    {"Executable", "Library", "Script", "Source code", "Text"},
+    {"Archive", "Disk image", "Backup"},
+]
+
+
+def compatible(a, b):
+    """True unless both classifications are known and of different kinds."""
+    if not a or not b or a == b:
+        return True
+    return any(a in k and b in k for k in _KINDS)
+
+
+def meaning_class(m):
+    return m.first("classif", CLASS_ORDER) or next(
+        (c for c in (classify_mime(x, {}) for r in m.records for x in r.mimes) if c), None)
+
+
 def _value(text, report):
     text = to_cp1252(text or "", report).replace(SEP, " ")
     return text or None
@@ -247,9 +273,7 @@ def render(m, iana, report):
         reg = next((x for x in mimes if x in iana), None)
         url = IANA + reg if reg else None
     fct = url + SEP + name if url else name
-    classif = m.first("classif", CLASS_ORDER)
-    if not classif:
-        classif = next((c for c in (classify_mime(x, {}) for x in mimes) if c), None)
+    classif = meaning_class(m)
     ids = m.first("idchrs", ID_ORDER)
     notes = m.first("notes", NAME_ORDER)
     company = next((r.company for r in m.records if r.company), None)

@@ -188,7 +188,7 @@ def clean_message(text):
             # Keep the words before the printed value, without the words that
             # only introduce it ("version %d", "MZ for %s").
             words = p[:p.index("%")].replace("(", " ( ").split()
-            while words and (words[-1].lower() in _LEAD_INS or words[-1] == "("):
+            while words and (words[-1].lower().rstrip(":=") in _LEAD_INS or words[-1] == "("):
                 words.pop()
             p = " ".join(words).replace("( ", "(").replace(" (", " (")
         if p:
