@@ -14,6 +14,8 @@ from kxtext import clean_extension, to_cp1252
 SEP = "<|>"
 MAX_EXTS = 5          # a type line names the usual extensions, not all of them
 MAX_CONTENT_LINE = 1023
+# From this many puremagic types on one signature, the signature names none.
+CROWDED_GROUP = 3
 
 # Which source names a merged entry: the order of preference.
 SOURCE_RANK = {"curated": -1, "shared-mime-info": 0, "puremagic": 1, "file": 2, "binwalk": 3}
@@ -169,7 +171,19 @@ def collect(file_magic_dir, binwalk_dir, puremagic_json, types, mime_exts, iana,
                  exts=[g for g in map(shared_mime.glob_extension, info["globs"]) if g])
         seen.append(r)
         _accept(r, mime_exts, iana, report, entries)
-    return [e for group in entries.values() for e in group], seen
+    kept = []
+    for group in entries.values():
+        # puremagic gives several types the very same bytes (a ZIP or an
+        # executable header) and tells them apart by the file's extension
+        # alone. Where three or more of its types share a signature and no
+        # other source names them, the bytes identify none of them.
+        guesses = [e for e in group if e.sources == {"puremagic"}]
+        if len(guesses) >= CROWDED_GROUP:
+            report.refuse("HEADERSIGS: puremagic", "signature shared by several types told apart by extension only",
+                          len(guesses))
+            group = [e for e in group if e not in guesses]
+        kept += group
+    return kept, seen
 
 
 def _covers(general, special):
@@ -210,8 +224,9 @@ def generate(entries, common_exts):
         # equally long ones the entry with content strings and more fixed
         # digits, then the type most sources agree on (for a bare ZIP header
         # that is "ZIP archive", not one of the many formats built on ZIP),
-        # then the more common extension.
-        return (-len(e.sig), -len(e.content), -fixed, -len(e.sources), common,
+        # a type that puremagic alone guesses from the extension last, then
+        # the more common extension.
+        return (-len(e.sig), -len(e.content), -fixed, -len(e.sources), e.sources == {"puremagic"}, common,
                 min(SOURCE_RANK[s] for s in e.sources), e.best(e.names), e.sig, e.content)
     lines = []
     for e in sorted(entries, key=key):

@@ -194,6 +194,10 @@ def clean_message(text):
         if p:
             kept.append(p)
     text = ", ".join(kept).strip(" -:;,=")
+    if text.count('"') % 2:
+        text = text[:text.rindex('"')].strip(" -:;,=")  # a quoted value cut short
+        while text.split() and text.split()[-1].lower() in _LEAD_INS:
+            text = (text.rsplit(None, 1)[0] if " " in text else "").strip(" -:;,=")
     if text.count("(") > text.count(")"):
         text = text[:text.rindex("(")].strip(" -:;,=")  # an aside cut short
     return text
@@ -296,9 +300,12 @@ def _walk(tree, source_name):
         sig, content = list(psig), list(pcontent)
         added = False
         if t.usable and t.kind == "bytes" and t.offset is not None:
-            added = _place(sig, t.offset, t.bytes)
-            if not added:
+            fixed_before = sum(b is not None for b in sig)
+            if not _place(sig, t.offset, t.bytes):
                 continue  # contradicts the parent or lies too far in
+            added = sum(b is not None for b in sig) > fixed_before
+            if t.level > 0 and not added and None in t.bytes:
+                continue  # only half-bytes or masked bits: the test cannot be written
         elif t.usable and t.kind == "search" and t.offset is not None and t.offset < 1024:
             content.append(t.content)
             added = True

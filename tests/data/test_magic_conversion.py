@@ -44,6 +44,9 @@ CASES = [
     ("child that only prints a number adds no entry",
      "0\tstring\tGIF8\tGIF image data\n>4\tstring\t7a\t\\b, version %s\n",
      [("47494638", [], "GIF image data", [])], []),
+    ("child testing masked bits only adds no entry",
+     "0\tbeshort\t0xFFFB\tMPEG audio\n>2\tbyte&0xF0\t0x90\t\\b, 128 kbps\n",
+     [("FFFB", [], "MPEG audio", [])], []),
     ("search becomes a content string",
      "0\tstring\tPK\\003\\004\tZip\n>30\tsearch/100\tmimetype\t\\b, with a mime type\n",
      [("504B0304", [], "Zip", []), ("504B0304", ["mimetype"], "Zip, with a mime type", [])], []),
@@ -76,6 +79,7 @@ class MagicConversion(unittest.TestCase):
             ("FrameMaker document (%s", "FrameMaker document"),
             ("\\b, version 2", "version 2"),
             ("PNG image, {strlen:4} {invalid}", "PNG image"),
+            ('GIF image data, version "8%s"', "GIF image data"),
         ]
         for raw, clean in cases:
             self.assertEqual(magic_parse.clean_message(raw), clean)
