@@ -207,10 +207,14 @@ private slots:
     }
 
     void blockReadFailureKeepsPreviousExtension() {
+        // A store without the block "Q".
+        kx::BlockStore store;
+        for (const char* name : {"PESIGS", "HEADERSIGS", "C"}) store.add(name, *blocks_.store.find(name));
         kxtest::BoxRecorder boxes;
-        auto w = open(QStringLiteral("picture.ceg"));
+        auto w = kxtest::MakeMainWindow(store, {file(QStringLiteral("picture.ceg"))});
         QVERIFY(w);
-        load(*w, QStringLiteral("unknown.qqq"));  // there is no block "Q"
+        QCOMPARE(w->ExtsTabPages->count(), 2);
+        load(*w, QStringLiteral("unknown.qqq"));
         QCOMPARE(boxes.boxes.size(), std::size_t(1));
         QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
         QCOMPARE(boxes.boxes[0].text, QStringLiteral("Error while reading file resources!"));
