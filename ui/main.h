@@ -18,8 +18,9 @@
 
 #include "controls/PCheck.h"
 #include "core/blocks.h"
-#include "core/pe_analysis.h"
+#include "core/extension_db.h"
 #include "core/header_match.h"
+#include "core/pe_analysis.h"
 #include "platform/os/mapped_file.h"
 #include "ui/widgets.h"
 
@@ -29,6 +30,7 @@ namespace kx {
 
 class TSkinnedFrame;
 class TContentAnalyzeThread;
+class THardcoreScanThread;
 
 // The one file every analysis looks at.
 struct TCurrentFile {
@@ -107,6 +109,12 @@ public:
 
     // --- operations of the pages (each in its own source file) ---
     void ExtInfo(const std::string& extension);  // page 0 and ExtensMemo
+    // Page 0: the looked-up entries, the shown entry, the tab and link handlers.
+    ExtensionLookup ExtensionInfo;
+    void UpdateExtensionInfo(int index);
+    void ExtsTabPagesChange();
+    void ExtFunctionClick();
+    void CompanyClick();
     void Populate_Content_Info();                // page 1, left half
     void Populate_PE_Main_Info();                // page 2
     void Processed_with();                       // page 2, packer name
@@ -118,6 +126,10 @@ public:
     void ListView1Click();             // section flags of the selected section
     void Button3Click();               // View Imports
     void Button6Click();               // View Exports
+    void Button9Click();               // starts the hardcore scan
+    void Button10Click();              // its help text
+    void StopHardcoreScan();           // ends a running scan without a result (window closing)
+    QPointer<THardcoreScanThread> HardcoreScanThread;  // the running scan, if any
     // --- page 1: the header and content analysis ---
     void Button11Click();           // starts an analysis (ignored while one runs)
     void Button12Click();           // its help text
