@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "controls/PCheck.h"
+#include "core/pe.h"
 
 namespace kx {
 
@@ -25,12 +26,7 @@ public:
     QPushButton* Button1 = nullptr;     // "Close"
 };
 
-struct SectionFlag {
-    const char* caption;
-    std::uint32_t mask;
-};
-// The fifteen flags, from the top box to the bottom one.
-extern const std::array<SectionFlag, 15> kSectionFlags;
+// The fifteen flags, from the top box to the bottom one: kSectionFlags (core/pe.h).
 
 extern TForm4* Form4;
 
