@@ -2,9 +2,12 @@
 
 #include <QFrame>
 
+#include "core/pe.h"
+
 namespace kx {
 
 TForm4* Form4 = nullptr;
+
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Form4 = this;

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "controls/PCheck.h"
-#include "core/pe.h"
 
 namespace kx {
 
@@ -25,8 +24,6 @@ public:
     std::array<TPCheck*, 15> PCheck{};  // PCheck1 .. PCheck15
     QPushButton* Button1 = nullptr;     // "Close"
 };
-
-// The fifteen flags, from the top box to the bottom one: kSectionFlags (core/pe.h).
 
 extern TForm4* Form4;
 
