@@ -128,6 +128,21 @@ void BM_AnalyzeImage(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(kx::AnalyzePe(img.view(), Synthetic()));
 }
 
+void BM_AnalyzeHostileImage(benchmark::State& state) {
+    const auto img = kxtest::HostileTablesImage(kx::pe_limits::kMaxImportLibraries, kx::pe_limits::kMaxExportNames + 1);
+    std::size_t imports = 0, exports = 0;
+    for (auto _ : state) {
+        const auto a = kx::AnalyzePe(img.view(), Synthetic());
+        imports = 0;
+        for (const auto& lib : a->Imports.Libraries) imports += lib.Functions.size();
+        exports = a->Exports.ExportList.size();
+        benchmark::DoNotOptimize(imports);
+    }
+    state.counters["imports"] = static_cast<double>(imports);
+    state.counters["exports"] = static_cast<double>(exports);
+    state.counters["fileKB"] = static_cast<double>(img.bytes.size()) / 1024.0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_DetectShipped)->Unit(benchmark::kMicrosecond);
@@ -139,3 +154,4 @@ BENCHMARK(BM_HardcoreWildcardHeavyZeros)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadShipped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSynthetic1600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzeImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalyzeHostileImage)->Unit(benchmark::kMillisecond);
