@@ -2,7 +2,10 @@
 // chosen page) to a PNG file. Runs with QT_QPA_PLATFORM=offscreen, so it
 // needs no display; used to keep the pictures in docs/ current.
 //
-//   kestrix-shot [--page N] [--settle MS] OUT.png [FILE]
+//   kestrix-shot [--page N] [--about] [--settle MS] OUT.png [FILE]
+//
+// With --about it renders the about window instead, once its LED sign has
+// played the product's name into place.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
@@ -10,6 +13,8 @@
 
 #include "core/blocks.h"
 #include "data/builtin_blocks.h"
+#include "controls/LedScreen.h"
+#include "ui/about_form.h"
 #include "ui/app_start.h"
 #include "ui/main.h"
 
@@ -21,7 +26,9 @@ int main(int argc, char** argv) {
     p.addPositionalArgument("file", "file to analyse", "[file]");
     QCommandLineOption page("page", "page of the main window to show (0, 1 or 2)", "n", "-1");
     QCommandLineOption settle("settle", "milliseconds to let the window settle", "ms", "200");
+    QCommandLineOption about("about", "render the about window");
     p.addOption(page);
+    p.addOption(about);
     p.addOption(settle);
     p.addHelpOption();
     p.process(app);
@@ -38,8 +45,16 @@ int main(int argc, char** argv) {
     const int n = p.value(page).toInt();
     if (n >= 0) w.TabbedNotebook1->setCurrentIndex(n);
     int rc = 0;
+    QWidget* shot = &w;
+    if (p.isSet(about)) {
+        auto* a = new kx::Taboutt(&w);
+        a->show();
+        a->Led->Timer()->stop();
+        while (a->Led->EffectRunning()) a->Led->Tick();  // the name in place
+        shot = a;
+    }
     QTimer::singleShot(p.value(settle).toInt(), [&] {
-        if (!w.grab().save(pos.first())) {
+        if (!shot->grab().save(pos.first())) {
             std::fprintf(stderr, "kestrix-shot: cannot write %s\n", qPrintable(pos.first()));
             rc = 1;
         }
