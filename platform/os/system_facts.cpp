@@ -3,7 +3,6 @@
 #include <charconv>
 #include <fstream>
 #include <limits>
-#include <vector>
 
 #include "core/blocks.h"
 
@@ -23,9 +22,11 @@ constexpr std::size_t kMaxFactsFileSize = 256 * 1024;
 std::string ReadSmallFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
-    std::string text(kMaxFactsFileSize, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text;
+    char chunk[4096];
+    while (text.size() < kMaxFactsFileSize && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxFactsFileSize) text.resize(kMaxFactsFileSize);
     return text;
 }
 
