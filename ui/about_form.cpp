@@ -2,17 +2,15 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
-#include <QToolButton>
 
 #include "controls/LedScreen.h"
 #include "platform/url.h"
 #include "ui/fade_label.h"
+#include "ui/skinned_frame.h"
 
 namespace kx {
 
@@ -25,12 +23,9 @@ const QString kLedText = QStringLiteral("Kestrix");
 constexpr std::uint16_t kLedTag = 0;
 const QColor kLime(0, 255, 0);
 const QString kNotice = QStringLiteral("Kestrix is free software: GPL version 3 or later");
-// The frame: title bar height, edge width, bottom height.
-constexpr int kTitleHeight = 24;
-constexpr int kEdge = 6;
 
-// The caption and the notice line: "Times New Roman", bold, 13 pixels high.
-QFont TitleFont() {
+// The notice line: "Times New Roman", bold, 13 pixels high.
+QFont NoticeFont() {
     QFont f(QStringLiteral("Times New Roman"));
     f.setBold(true);
     f.setPixelSize(13);
@@ -63,23 +58,13 @@ Taboutt::Taboutt(QWidget* parent)
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
 
-    Label3 = new QLabel(windowTitle(), this);
-    Label3->setGeometry(22, 6, 447, 15);
-    Label3->setAlignment(Qt::AlignCenter);
-    Label3->setFont(TitleFont());
-    Label3->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-    Label3->installEventFilter(this);
-
-    xn = new QToolButton(this);
-    xn->setGeometry(474, 4, 18, 18);
-    xn->setText(QStringLiteral("\u00D7"));
-    xn->setToolTip(QStringLiteral("Close"));
-    xn->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; font-weight: bold; border: 1px solid #7a1010; border-radius: 4px;"
-        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f05050, stop:1 #b01818); }"
-        "QToolButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ff8050, stop:1 #d83a10); }"
-        "QToolButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b01818, stop:1 #f05050); }"));
-    connect(xn, &QToolButton::clicked, this, &QDialog::close);
+    Frame = new TSkinnedFrame(this, AboutFrameLayout(), [this] { close(); });
+    Label3 = Frame->caption();
+    // Pointer moves over the window's background and the logo clear the
+    // close button's hover and pressed looks.
+    Frame->addMouseMoveClearer(this);
+    Frame->addMouseMoveClearer(Image1);
+    Frame->applyWindowShape();
 
     Image3 = MakePicture(this, QStringLiteral(":/images/about/banner.png"), QRect(26, 58, 450, 52));
 
@@ -100,7 +85,7 @@ Taboutt::Taboutt(QWidget* parent)
     DIBContainer1->setAutoFillBackground(true);
     DIBFadeLabel1 = new TFadeLabel(DIBContainer1);
     DIBFadeLabel1->setGeometry(2, 4, 413, 17);
-    DIBFadeLabel1->setFont(TitleFont());
+    DIBFadeLabel1->setFont(NoticeFont());
     DIBFadeLabel1->setFontColor(Qt::blue);
     DIBFadeLabel1->setHighlightColor(Qt::yellow);
     DIBFadeLabel1->setFrameCount(100);
@@ -196,43 +181,7 @@ bool Taboutt::eventFilter(QObject* watched, QEvent* e) {
         Image1MouseDown();  // any button
         return true;
     }
-    if (watched == Label3) {
-        // Dragging the caption moves the window.
-        auto* m = static_cast<QMouseEvent*>(e);
-        switch (e->type()) {
-            case QEvent::MouseButtonPress:
-                if (m->button() == Qt::LeftButton) {
-                    dragging_ = true;
-                    dragFrom_ = m->globalPosition().toPoint() - pos();
-                }
-                return true;
-            case QEvent::MouseMove:
-                if (dragging_) move(m->globalPosition().toPoint() - dragFrom_);
-                return true;
-            case QEvent::MouseButtonRelease:
-                dragging_ = false;
-                return true;
-            default:
-                break;
-        }
-    }
     return QDialog::eventFilter(watched, e);
-}
-
-void Taboutt::paintEvent(QPaintEvent* e) {
-    QDialog::paintEvent(e);
-    // A light blue-grey title bar with a dark slate outline, and dark slate edges.
-    QPainter p(this);
-    const QColor slate(47, 62, 78);
-    QLinearGradient bar(0, 0, 0, kTitleHeight);
-    bar.setColorAt(0, QColor(226, 234, 242));
-    bar.setColorAt(1, QColor(160, 178, 196));
-    p.fillRect(0, 0, width(), kTitleHeight, bar);
-    p.fillRect(0, kTitleHeight, kEdge, height() - kTitleHeight, slate);
-    p.fillRect(width() - kEdge, kTitleHeight, kEdge, height() - kTitleHeight, slate);
-    p.fillRect(0, height() - kEdge, width(), kEdge, slate);
-    p.setPen(slate);
-    p.drawRect(0, 0, width() - 1, kTitleHeight - 1);
 }
 
 }  // namespace kx

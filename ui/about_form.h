@@ -4,19 +4,18 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
 #include <functional>
 
 #include "platform/os/system_facts.h"
 
 class QLabel;
 class QTimer;
-class QToolButton;
 
 namespace kx {
 
 class TFadeLabel;
 class TLedScreen;
+class TSkinnedFrame;
 
 // The product's web page, opened by a press on the logo.
 inline constexpr const char* kProductWebPage = "https://quorvane.com/kestrix/";
@@ -38,9 +37,9 @@ public:
     };
     SystemFacts Facts;
 
-    // The window's own frame: caption and close button.
+    // The skinned frame with its caption label.
+    TSkinnedFrame* Frame = nullptr;
     QLabel* Label3 = nullptr;
-    QToolButton* xn = nullptr;
 
     QLabel* Image1 = nullptr;
     QLabel* Image3 = nullptr;
@@ -66,16 +65,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void Centre();
     void RefreshMemory(const char* firstWords);
     QLabel* MakeSystemLine(int left, int top);
-
-    bool dragging_ = false;
-    QPoint dragFrom_;
 };
 
 extern Taboutt* aboutt;

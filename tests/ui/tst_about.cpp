@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTimer>
-#include <QToolButton>
 #include <QtTest>
 
 #include "controls/LedScreen.h"
@@ -13,6 +12,7 @@
 #include "ui/about_form.h"
 #include "ui/app_start.h"
 #include "ui/fade_label.h"
+#include "ui/skinned_frame.h"
 
 using kx::Taboutt;
 using kx::TLedScreen;
@@ -130,9 +130,12 @@ void TestAbout::controls() {
     QCOMPARE(a.Led->LightColor(), QColor(0, 255, 0));
     QCOMPARE(a.Led->DarkColor(), QColor(Qt::black));
     QCOMPARE(a.Led->Background(), QColor(Qt::black));
-    // The LED sign and the notice line lie over the pictures.
+    // The logo lies under the frame, the banner over it, and the LED sign
+    // and the notice line over all pictures.
     const QObjectList& order = a.children();
-    QVERIFY(order.indexOf(a.Image1) < order.indexOf(a.Image3));
+    QCOMPARE(a.Label3, a.Frame->caption());
+    QVERIFY(order.indexOf(a.Image1) < order.indexOf(a.Frame->part(kx::FramePart::TR)));
+    QVERIFY(order.indexOf(a.Label3) < order.indexOf(a.Image3));
     QVERIFY(order.indexOf(a.Image3) < order.indexOf(a.Led));
     QVERIFY(order.indexOf(a.Image1) < order.indexOf(a.DIBContainer1));
     for (QTimer* t : {a.Timer, a.phmem, a.Timer1}) QVERIFY(!t->isActive());  // off until shown
@@ -210,7 +213,9 @@ void TestAbout::closeOnlyHides() {
     a.show();
     a.Led->Timer()->stop();
     a.TimerTimer();
-    QTest::mouseClick(a.xn, Qt::LeftButton);
+    // The frame's close button: hover look, then a click on it.
+    QTest::mouseMove(a.Frame->part(kx::FramePart::xn), QPoint(9, 9));
+    QTest::mouseClick(a.Frame->part(kx::FramePart::xs), Qt::LeftButton, {}, QPoint(9, 9));
     QVERIFY(a.isHidden());
     QCOMPARE(kx::aboutt, &a);
     for (QTimer* t : {a.Timer, a.phmem}) QVERIFY(t->isActive());  // they go on while hidden
