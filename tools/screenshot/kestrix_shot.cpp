@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "core/blocks.h"
+#include "controls/LedScreen.h"
 #include "data/builtin_blocks.h"
 #include "ui/about_form.h"
 #include "ui/app_start.h"
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
         target = kx::Form4;
     } else if (which == "about") {
         kx::aboutt->show();
+        // The LED sign's own timer is stopped and its effects run to the end,
+        // so the picture shows the product's name in place.
+        kx::aboutt->Led->Timer()->stop();
+        while (kx::aboutt->Led->EffectRunning()) kx::aboutt->Led->Tick();
         target = kx::aboutt;
     }
     const int n = p.value(page).toInt();
