@@ -1,0 +1,48 @@
+// One record per file: what kestrix-cli knows about it, as an ordered JSON
+// object. The JSON writer prints it as it is; the text writer formats the
+// same record the way the window's pages show it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "cli/options.h"
+#include "core/blocks.h"
+
+namespace kx::cli {
+
+using Record = nlohmann::ordered_json;
+
+// The databases, loaded once per process and shared read-only by all workers.
+class Databases {
+public:
+    // Loads the compiled-in blocks. On failure `error()` says why.
+    Databases();
+    const std::string& error() const { return error_; }
+    const BlockStore& blocks() const { return blocks_; }
+
+private:
+    BlockStore blocks_;
+    std::string error_;
+};
+
+struct FileReport {
+    Record record;
+    bool analysed = false;  // false: the record holds "error"
+};
+
+// Analyses one file as the options ask.
+FileReport ReportFile(const std::string& path, const Options& options, const Databases& db);
+
+// A record that holds only the path and why it could not be analysed.
+FileReport ErrorReport(const std::string& path, const std::string& error);
+
+// A path for display: paths are local 8-bit text; valid UTF-8 stays as it
+// is, any other byte is read as Windows-1252, so the result is always UTF-8.
+std::string PathToUtf8(std::string_view path);
+
+// The message for an empty file, as the window gives it.
+inline constexpr const char* EmptyFileMessage = "This file is emtpy, please select a non-emtpy file.";
+
+}  // namespace kx::cli

@@ -1,0 +1,13 @@
+// The text form of a record: the three pages of the window, one after the
+// other, with the window's captions and number formats.
+#pragma once
+
+#include <string>
+
+#include "cli/report.h"
+
+namespace kx::cli {
+
+std::string FormatText(const Record& record);
+
+}  // namespace kx::cli

@@ -1,0 +1,56 @@
+// The CLI's own pieces: path decoding and the ordered parallel runner.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "cli/report.h"
+#include "cli/runner.h"
+
+using namespace kx::cli;
+
+TEST(CliParts, PathToUtf8KeepsUtf8AndReadsOtherBytesAsWin1252) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"plain/ascii.txt", "plain/ascii.txt"},
+        {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},                        // valid UTF-8 stays
+        {"caf\xE9.txt", "caf\xC3\xA9.txt"},                            // Latin byte 0xE9
+        {"\x80", "\xE2\x82\xAC"},                                       // euro sign
+        {"\x81", "\xC2\x81"},                                           // unassigned: C1 code point
+        {"\xC3", "\xC3\x83"},                                           // cut sequence at the end
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                               // overlong form
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},              // surrogate
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                       // four-byte form stays
+    };
+    for (const Case& c : cases) EXPECT_EQ(PathToUtf8(c.in), c.out) << c.in;
+}
+
+TEST(CliParts, RunOrderedEmitsInOrderWhateverTheFinishingOrder) {
+    for (int workers : {1, 2, 5}) {
+        std::vector<std::size_t> order;
+        std::atomic<int> running{0}, most{0};
+        const std::size_t n = 500;
+        RunOrdered(
+            n, workers,
+            [&](std::size_t i) {
+                const int now = ++running;
+                int seen = most.load();
+                while (now > seen && !most.compare_exchange_weak(seen, now)) {}
+                // Uneven work, so later items often finish first.
+                volatile std::uint64_t x = 0;
+                for (std::size_t k = 0; k < ((n - i) % 7) * 20000; ++k) x = x + k;
+                --running;
+                return JobResult{std::to_string(i), i % 3 != 0};
+            },
+            [&](std::size_t i, JobResult& r) {
+                EXPECT_EQ(r.text, std::to_string(i));
+                EXPECT_EQ(r.ok, i % 3 != 0);
+                order.push_back(i);
+            });
+        ASSERT_EQ(order.size(), n);
+        for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(order[i], i);
+        EXPECT_LE(most.load(), workers);
+    }
+}
