@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QScreen>
 
 #include "core/blocks.h"
 #include "data/builtin_blocks.h"
@@ -42,6 +43,11 @@ int RunKestrix(QApplication& app, const BlockStore& blocks, const QStringList& a
     }
     auto* about = new Taboutt(form1);
     Q_UNUSED(about);
+    // Centred on the desktop when first shown.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        form1->move(area.center() - QPoint(form1->width() / 2, form1->height() / 2));
+    }
     form1->show();
     if (!runLoop) return 0;
     const int rc = app.exec();

@@ -1,0 +1,50 @@
+// kestrix-shot: opens Kestrix on a file and renders the main window (on a
+// chosen page) to a PNG file. Runs with QT_QPA_PLATFORM=offscreen, so it
+// needs no display; used to keep the pictures in docs/ current.
+//
+//   kestrix-shot [--page N] [--settle MS] OUT.png [FILE]
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <cstdio>
+
+#include "core/blocks.h"
+#include "data/builtin_blocks.h"
+#include "ui/app_start.h"
+#include "ui/main.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addPositionalArgument("out", "PNG file to write");
+    p.addPositionalArgument("file", "file to analyse", "[file]");
+    QCommandLineOption page("page", "page of the main window to show (0, 1 or 2)", "n", "-1");
+    QCommandLineOption settle("settle", "milliseconds to let the window settle", "ms", "200");
+    p.addOption(page);
+    p.addOption(settle);
+    p.addHelpOption();
+    p.process(app);
+    const QStringList pos = p.positionalArguments();
+    if (pos.isEmpty()) {
+        std::fprintf(stderr, "kestrix-shot: give the PNG file to write\n");
+        return 2;
+    }
+    kx::RegisterBuiltinBlocks(kx::BuiltinBlocks());
+    kx::PrepareApplication();
+    kx::TForm1 w(kx::BuiltinBlocks());
+    if (!w.FormCreate(pos.mid(1))) return 1;
+    w.show();
+    const int n = p.value(page).toInt();
+    if (n >= 0) w.TabbedNotebook1->setCurrentIndex(n);
+    int rc = 0;
+    QTimer::singleShot(p.value(settle).toInt(), [&] {
+        if (!w.grab().save(pos.first())) {
+            std::fprintf(stderr, "kestrix-shot: cannot write %s\n", qPrintable(pos.first()));
+            rc = 1;
+        }
+        app.quit();
+    });
+    app.exec();
+    return rc;
+}
