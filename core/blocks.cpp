@@ -1,11 +1,16 @@
 #include "blocks.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace kx {
 
 namespace {
 constexpr std::size_t kMaxBlockText = 5000001;  // the most a block's text may hold
+std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace
 
@@ -26,14 +31,21 @@ void BlockStore::add(std::string_view name, std::string_view bytes) {
     for (auto& e : entries_)
         if (EqualsNoCase(e.name, name)) {
             e.bytes = bytes;
+            e.serial = nextSerial();
             return;
         }
-    entries_.push_back({std::string(name), bytes});
+    entries_.push_back({std::string(name), bytes, nextSerial()});
 }
 
 std::optional<std::string_view> BlockStore::find(std::string_view name) const {
     for (const auto& e : entries_)
         if (EqualsNoCase(e.name, name)) return e.bytes;
+    return std::nullopt;
+}
+
+std::optional<BlockStore::Ref> BlockStore::findRef(std::string_view name) const {
+    for (const auto& e : entries_)
+        if (EqualsNoCase(e.name, name)) return Ref{e.bytes, e.serial};
     return std::nullopt;
 }
 
@@ -54,21 +66,27 @@ std::string_view BlockText(std::string_view raw) {
     return nul == std::string_view::npos ? t : t.substr(0, nul);
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
     std::size_t start = 0, i = 0;
     const std::size_t n = text.size();
     while (i < n) {
         char c = text[i];
         if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
+            lines.push_back(text.substr(start, i - start));
             i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
             start = i;
         } else {
             ++i;
         }
     }
-    if (start < n) lines.emplace_back(text.substr(start));
+    if (start < n) lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    for (std::string_view v : SplitLineViews(text)) lines.emplace_back(v);
     return lines;
 }
 

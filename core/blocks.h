@@ -2,6 +2,7 @@
 // A block is raw 8-bit text found by its name (without regard to case).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +16,21 @@ public:
     void add(std::string_view name, std::string_view bytes);
     // The block's raw bytes, looked up without regard to ASCII case.
     std::optional<std::string_view> find(std::string_view name) const;
+    // The block's bytes with a number that names this registration of them:
+    // every add() in any store gets a new one, so data derived from a block
+    // (an index) can be kept by it and never outlives a change of the bytes.
+    struct Ref {
+        std::string_view bytes;
+        std::uint64_t serial = 0;
+    };
+    std::optional<Ref> findRef(std::string_view name) const;
     std::vector<std::string> names() const;
 
 private:
     struct Entry {
         std::string name;
         std::string_view bytes;
+        std::uint64_t serial = 0;
     };
     std::vector<Entry> entries_;
 };
@@ -34,6 +44,8 @@ std::string_view BlockText(std::string_view raw);
 // Splits text into lines at CR LF, at a lone CR and at a lone LF. A break at
 // the very end adds no empty line; an empty line between two breaks stays.
 std::vector<std::string> SplitLines(std::string_view text);
+// The same split as views into `text` (no copies).
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 // Finds the block and splits its text into lines; absent when there is no such block.
 std::optional<std::vector<std::string>> LoadBlockLines(const BlockStore& store, std::string_view name);

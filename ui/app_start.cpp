@@ -7,6 +7,7 @@
 #include "core/blocks.h"
 #include "data/builtin_blocks.h"
 #include "ui/about_form.h"
+#include "ui/characteristics.h"
 #include "ui/main.h"
 
 static void initAssets() { Q_INIT_RESOURCE(kestrix_assets); }
@@ -26,6 +27,12 @@ void PrepareApplication() {
     QFont::insertSubstitution(QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"));
 }
 
+void CreateOtherWindows(TForm1* form1) {
+    // In their order; they live as long as the main window.
+    new Taboutt(form1);
+    new TForm4(form1);
+}
+
 int RunKestrix(QApplication& app) {
     BlockStore& blocks = BuiltinBlocks();
     if (blocks.names().empty()) RegisterBuiltinBlocks(blocks);
@@ -41,8 +48,7 @@ int RunKestrix(QApplication& app, const BlockStore& blocks, const QStringList& a
         delete form1;
         return 0;  // a missing database ends the program at once
     }
-    auto* about = new Taboutt(form1);
-    Q_UNUSED(about);
+    CreateOtherWindows(form1);
     // Centred on the desktop when first shown.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

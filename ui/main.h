@@ -81,6 +81,12 @@ public:
     void Populate_PE_Main_Info();                // page 2
     void Processed_with();                       // page 2, packer name
 
+    // --- page 2 commands ---
+    void PEinfoINFO(QObject* sender);  // help for a caption or field of page 2
+    void Button2Click();               // OEP help
+    void Button5Click();               // OEP finder
+    void ListView1Click();             // section flags of the selected section
+
     // --- controls of the window ---
     QWidget* Panel1 = nullptr;
     QLineEdit* FileName = nullptr;

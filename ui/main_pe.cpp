@@ -1,7 +1,12 @@
 // Page 2 of the main window, "PE Info".
 #include <QHeaderView>
 
+#include "platform/oep_plugin.h"
+#include "ui/characteristics.h"
 #include "ui/main.h"
+#include "ui/message_box.h"
+#include "ui/pe_help.h"
+#include "ui/text.h"
 
 namespace kx {
 
@@ -120,6 +125,53 @@ void TForm1::BuildPePage() {
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
     note->setGeometry(4, 328, 678, 15);
+
+    // Help for every caption and field of the upper half.
+    for (const PeHelpEntry& h : kPeHelp) {
+        for (TClickLabel* l : PeCaptions)
+            if (l->text() == QLatin1String(h.caption))
+                connect(l, &TClickLabel::clicked, this, [this, l] { PEinfoINFO(l); });
+        if (auto* m = Page2->findChild<TMemo*>(QLatin1String(h.fieldName)))
+            connect(m, &TMemo::clicked, this, [this, m] { PEinfoINFO(m); });
+    }
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1Click(); });
+}
+
+void TForm1::PEinfoINFO(QObject* sender) {
+    for (const PeHelpEntry& h : kPeHelp) {
+        const auto* label = qobject_cast<QLabel*>(sender);
+        const bool matches = (label && label->text() == QLatin1String(h.caption)) ||
+                             (!label && sender->objectName() == QLatin1String(h.fieldName));
+        if (!matches) continue;
+        if (!h.text) {
+            Button2Click();
+        } else {
+            ShowMessage(MsgKind::Information, QString::fromLatin1(h.text), this);
+        }
+        return;
+    }
+}
+
+void TForm1::Button2Click() { ShowMessage(MsgKind::Information, QString::fromLatin1(kOepHelpText), this); }
+
+void TForm1::Button5Click() {
+    const OepResult r = RunOepFinder(FromLocalPath(CurrentFile.FilePath));
+    if (!r.address) {
+        ShowMessage(MsgKind::Error, r.error, this);
+        return;
+    }
+    OEPmemo->setMemoText(QStringLiteral("%1").arg(*r.address, 8, 16, QChar('0')).toUpper());
+}
+
+void TForm1::ListView1Click() {
+    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+    if (selected.isEmpty() || !Form4) return;
+    bool ok = false;
+    const std::uint32_t value = selected.first()->text(5).toUInt(&ok, 16);
+    Form4->ShowCharacteristics(ok ? value : 0);
+    Form4->exec();
 }
 
 void TForm1::Populate_PE_Main_Info() {}

@@ -45,6 +45,7 @@ std::unique_ptr<kx::TForm1> MakeMainWindow(const kx::BlockStore& blocks, const Q
     kx::PrepareApplication();
     auto w = std::make_unique<kx::TForm1>(blocks);
     if (!w->FormCreate(args)) return nullptr;
+    kx::CreateOtherWindows(w.get());
     w->show();
     return w;
 }
@@ -54,6 +55,29 @@ QString WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
     return path;
+}
+
+}  // namespace kxtest
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace kxtest {
+
+void OnNextModal(std::function<void(QWidget*)> act, int timeoutMs) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && clock->elapsed() < timeoutMs) return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (modal) act(modal);
+    });
+    timer->start();
 }
 
 }  // namespace kxtest

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,4 +62,10 @@ std::unique_ptr<kx::TForm1> MakeMainWindow(const kx::BlockStore& blocks, const Q
 // Writes `bytes` to `path` (creating folders); returns the path.
 QString WriteFile(const QString& path, const QByteArray& bytes);
 
+}  // namespace kxtest
+
+namespace kxtest {
+// Answers the next modal window: a 10 ms timer polls for it and calls `act`
+// (which should close it); gives up after `timeoutMs`.
+void OnNextModal(std::function<void(QWidget*)> act, int timeoutMs = 5000);
 }  // namespace kxtest

@@ -1,0 +1,136 @@
+#include "core/content_info.h"
+
+#include <array>
+#include <cstring>
+
+namespace kx {
+
+namespace {
+
+constexpr std::array<bool, 256> MakeTextBytes() {
+    std::array<bool, 256> t{};
+    t[9] = t[10] = t[13] = true;
+    for (int b = 32; b <= 126; ++b) t[b] = true;
+    t[169] = t[171] = t[174] = true;
+    return t;
+}
+constexpr std::array<bool, 256> TextBytes = MakeTextBytes();
+
+constexpr std::uint64_t Repeat(std::uint8_t b) { return 0x0101010101010101ULL * b; }
+
+// True when all eight bytes of `w` lie in 32..126. A byte with its high bit
+// set fails on its own lane (carries only ever spill into higher lanes), so
+// the test is exact for the word as a whole.
+inline bool AllPrintableAscii(std::uint64_t w) {
+    const std::uint64_t high = Repeat(0x80);
+    const std::uint64_t atLeast32 = w + Repeat(0x60);  // high bit set when b >= 0x20
+    const std::uint64_t atLeast127 = w + Repeat(0x01); // high bit set when b >= 0x7F
+    return ((~w & atLeast32 & ~atLeast127) & high) == high;
+}
+
+// Words per block: the block is checked as a whole before any byte is
+// looked at on its own, which keeps the common case free of branches.
+constexpr std::size_t BlockWords = 8;
+
+}  // namespace
+
+bool IsTextByte(std::uint8_t b) { return TextBytes[b]; }
+
+bool IsBinaryContentDirect(ByteView bytes) {
+    const std::uint8_t* p = bytes.data();
+    for (std::uint64_t i = 0; i < bytes.size(); ++i)
+        if (!TextBytes[p[i]]) return true;
+    return false;
+}
+
+bool IsBinaryContent(ByteView bytes) {
+    const std::uint8_t* p = bytes.data();
+    const std::uint64_t n = bytes.size();
+    constexpr std::size_t blockBytes = BlockWords * 8;
+    std::uint64_t i = 0;
+    while (i + blockBytes <= n) {
+        bool printable = true;
+        for (std::size_t k = 0; k < BlockWords; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i + 8 * k, 8);
+            printable &= AllPrintableAscii(w);
+        }
+        if (!printable) {
+            // Tabs, line breaks and the three high text bytes end up here.
+            for (std::size_t k = 0; k < blockBytes; ++k)
+                if (!TextBytes[p[i + k]]) return true;
+        }
+        i += blockBytes;
+    }
+    for (; i < n; ++i)
+        if (!TextBytes[p[i]]) return true;
+    return false;
+}
+
+std::string SizeText(std::uint64_t size) {
+    const std::string digits = std::to_string(size);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 + 6);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
+        out.push_back(digits[i]);
+    }
+    out += " bytes";
+    return out;
+}
+
+std::string FirstBytesHex(ByteView bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    const ByteView first = bytes.clamp(0, FirstBytesCount);
+    std::string out;
+    for (std::uint64_t i = 0; i < first.size(); ++i) {
+        if (i > 0) out.push_back(' ');
+        const std::uint8_t b = first.data()[i];
+        out.push_back(hex[b >> 4]);
+        out.push_back(hex[b & 15]);
+    }
+    return out;
+}
+
+std::string FirstBytesText(ByteView bytes) {
+    const ByteView first = bytes.clamp(0, FirstBytesCount);
+    std::string out;
+    for (std::uint64_t i = 0; i < first.size(); ++i) {
+        const std::uint8_t b = first.data()[i];
+        out.push_back(b >= 32 && b <= 180 ? static_cast<char>(b) : '.');
+    }
+    return out;
+}
+
+std::string FormatFileTime(const LocalFileTime& t) {
+    auto two = [](int v) {
+        std::string s = std::to_string(v);
+        return v >= 0 && v <= 9 ? "0" + s : s;
+    };
+    return two(t.Day) + "/" + two(t.Month) + "/" + std::to_string(t.Year) + " " + two(t.Hour) + ":" +
+           two(t.Minute) + ":" + two(t.Second);
+}
+
+std::string FormatFileTime(const std::optional<LocalFileTime>& t) {
+    return t ? FormatFileTime(*t) : std::string(MissingTimeText);
+}
+
+FileContentInfo MakeFileContentInfo(std::uint64_t fileSize, ByteView view, const FileStamp& stamp) {
+    FileContentInfo info;
+    info.SizeText = SizeText(fileSize);
+    info.CreatedText = FormatFileTime(stamp.Created);
+    info.ModifiedText = FormatFileTime(stamp.Modified);
+    info.AccessedText = FormatFileTime(stamp.Accessed);
+    info.Archive = stamp.Attributes & FileAttributeArchive;
+    info.Temporary = stamp.Attributes & FileAttributeTemporary;
+    info.ReadOnly = stamp.Attributes & FileAttributeReadOnly;
+    info.System = stamp.Attributes & FileAttributeSystem;
+    info.Compressed = stamp.Attributes & FileAttributeCompressed;
+    info.Hidden = stamp.Attributes & FileAttributeHidden;
+    info.FirstBytesHex = FirstBytesHex(view);
+    info.FirstBytesText = FirstBytesText(view);
+    info.IsBinary = IsBinaryContent(view);
+    return info;
+}
+
+}  // namespace kx

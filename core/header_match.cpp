@@ -1,0 +1,391 @@
+#include "core/header_match.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+namespace kx {
+
+namespace {
+
+constexpr std::string_view Separator = "<|>";
+constexpr std::string_view AddressMark = "<a>";
+
+inline char FoldContentChar(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if (c == '\'') return '\0';  // the data's notation for a zero byte
+    return c;
+}
+
+constexpr std::array<std::uint8_t, 256> MakeUpperTable() {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = static_cast<std::uint8_t>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> UpperTable = MakeUpperTable();
+
+}  // namespace
+
+std::size_t HeaderTableRef::size() const {
+    return std::min({HeaderHexList.size(), HeaderContentList.size(), HeaderTypeList.size()});
+}
+
+HeaderSignatureTable SplitHeaderSignatureTable(std::span<const std::string> lines) {
+    HeaderSignatureTable t;
+    const std::size_t n = lines.size() / 3;
+    t.HeaderHexList.reserve(n);
+    t.HeaderContentList.reserve(n);
+    t.HeaderTypeList.reserve(n);
+    for (std::size_t a = 0; a < n; ++a) {
+        t.HeaderHexList.push_back(lines[3 * a]);
+        t.HeaderContentList.push_back(lines[3 * a + 1]);
+        t.HeaderTypeList.push_back(lines[3 * a + 2]);
+    }
+    return t;
+}
+
+HeaderType SplitTypeLine(std::string_view line) {
+    HeaderType t;
+    const std::size_t sep = line.find(Separator);
+    std::string_view rest = line;
+    if (sep != std::string_view::npos) {
+        t.Extensions = std::string(line.substr(0, sep));
+        rest = line.substr(sep + Separator.size());
+    }
+    const std::size_t a = rest.find(AddressMark);
+    if (a == std::string_view::npos) {
+        t.FileType = std::string(rest);
+    } else {
+        t.FileType = std::string(rest.substr(0, a));
+        t.WebAddress = std::string(rest.substr(a + AddressMark.size()));
+    }
+    return t;
+}
+
+std::string ExtensionDisplay(std::string_view extensions) {
+    std::string out = ".";
+    for (char c : extensions) {
+        out.push_back(c);
+        if (c == '/') out.push_back('.');
+    }
+    return out;
+}
+
+std::vector<std::string> SplitContentLine(std::string_view line) {
+    std::vector<std::string> out;
+    std::size_t pos = line.find(Separator);
+    while (pos != std::string_view::npos) {
+        const std::size_t start = pos + Separator.size();
+        const std::size_t next = line.find(Separator, start);
+        if (next == std::string_view::npos) break;  // text after the last separator is ignored
+        std::string_view s = line.substr(start, next - start);
+        if (!s.empty() && s.front() == '>') s.remove_prefix(1);
+        std::string folded(s.size(), '\0');
+        std::transform(s.begin(), s.end(), folded.begin(), FoldContentChar);
+        out.push_back(std::move(folded));
+        pos = next;
+    }
+    return out;
+}
+
+std::string MakeContentText(ByteView file) {
+    const ByteView part = file.clamp(0, ContentWindowBytes);
+    std::string out(static_cast<std::size_t>(part.size()), '\0');
+    const std::uint8_t* p = part.data();
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(UpperTable[p[i]]);
+    return out;
+}
+
+std::string MakeHeaderHexText(ByteView file) {
+    static const char hex[] = "0123456789ABCDEF";
+    const ByteView part = file.clamp(0, HeaderWindowBytes);
+    std::string out;
+    out.reserve(static_cast<std::size_t>(part.size()) * 2);
+    for (std::uint64_t i = 0; i < part.size(); ++i) {
+        out.push_back(hex[part.data()[i] >> 4]);
+        out.push_back(hex[part.data()[i] & 15]);
+    }
+    return out;
+}
+
+bool HeaderSignatureMatches(std::string_view signature, std::string_view headerHexText) {
+    if (signature.size() > headerHexText.size()) return false;
+    for (std::size_t p = 0; p < signature.size(); ++p)
+        if (signature[p] != '?' && signature[p] != headerHexText[p]) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The content strings of all entries in one Aho-Corasick automaton. Bytes are
+// mapped to the classes that occur in some string (class 0: in none, which
+// always leads back to the root), and the automaton is stored as a complete
+// transition table, so the search costs one table step per byte.
+
+struct ContentStringIndex::Impl {
+    std::vector<std::string> strings;          // distinct folded strings, by id
+    std::vector<std::uint32_t> entryBegin;     // entry k: entryIds[entryBegin[k] .. entryBegin[k+1])
+    std::vector<std::uint32_t> entryIds;
+    std::vector<std::uint8_t> emptyString;     // per id: the empty string, found everywhere
+
+    std::array<std::uint16_t, 256> classOf{};  // 0: the byte is in no string
+    std::uint32_t columns = 0;                 // classes other than 0
+    std::vector<std::uint32_t> delta;          // node * columns + class - 1 -> node
+    std::vector<std::int32_t> outId;           // the string that ends at the node, or -1
+    std::vector<std::uint32_t> report;         // the node itself or the nearest suffix node with a string, or 0
+    std::vector<std::uint32_t> chain;          // report of the node's failure node: the next string to report
+
+    std::uint32_t addNode() {
+        delta.resize(delta.size() + columns, 0);
+        outId.push_back(-1);
+        return static_cast<std::uint32_t>(outId.size() - 1);
+    }
+};
+
+ContentStringIndex::ContentStringIndex(HeaderTableRef table) : d_(std::make_unique<Impl>()) {
+    Impl& d = *d_;
+    const std::size_t n = table.size();
+    std::unordered_map<std::string, std::uint32_t> ids;
+    d.entryBegin.reserve(n + 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        d.entryBegin.push_back(static_cast<std::uint32_t>(d.entryIds.size()));
+        for (std::string& s : SplitContentLine(table.HeaderContentList[k])) {
+            auto [it, added] = ids.try_emplace(s, static_cast<std::uint32_t>(d.strings.size()));
+            if (added) d.strings.push_back(std::move(s));
+            d.entryIds.push_back(it->second);
+        }
+    }
+    d.entryBegin.push_back(static_cast<std::uint32_t>(d.entryIds.size()));
+    d.emptyString.assign(d.strings.size(), 0);
+
+    // Byte classes.
+    std::array<bool, 256> used{};
+    for (const std::string& s : d.strings)
+        for (char c : s) used[static_cast<std::uint8_t>(c)] = true;
+    for (int b = 0; b < 256; ++b)
+        if (used[b]) d.classOf[b] = static_cast<std::uint16_t>(++d.columns);
+
+    // The trie.
+    d.addNode();  // the root
+    for (std::uint32_t id = 0; id < d.strings.size(); ++id) {
+        const std::string& s = d.strings[id];
+        if (s.empty()) {
+            d.emptyString[id] = 1;
+            continue;
+        }
+        std::uint32_t node = 0;
+        for (char c : s) {
+            const std::size_t slot = std::size_t(node) * d.columns + d.classOf[static_cast<std::uint8_t>(c)] - 1;
+            if (d.delta[slot] == 0) {
+                const std::uint32_t child = d.addNode();
+                d.delta[std::size_t(node) * d.columns + d.classOf[static_cast<std::uint8_t>(c)] - 1] = child;
+                node = child;
+            } else {
+                node = d.delta[slot];
+            }
+        }
+        d.outId[node] = static_cast<std::int32_t>(id);
+    }
+
+    // Failure links, breadth first, turning the trie into a complete table.
+    const std::size_t nodes = d.outId.size();
+    std::vector<std::uint32_t> fail(nodes, 0), queue;
+    d.report.assign(nodes, 0);
+    d.chain.assign(nodes, 0);
+    queue.reserve(nodes);
+    queue.push_back(0);
+    for (std::size_t qi = 0; qi < queue.size(); ++qi) {
+        const std::uint32_t u = queue[qi];
+        for (std::uint32_t c = 0; c < d.columns; ++c) {
+            std::uint32_t& slot = d.delta[std::size_t(u) * d.columns + c];
+            if (slot != 0) {  // a trie child: not yet overwritten, since u's row is filled only now
+                const std::uint32_t v = slot;
+                fail[v] = u == 0 ? 0 : d.delta[std::size_t(fail[u]) * d.columns + c];
+                d.chain[v] = d.report[fail[v]];
+                d.report[v] = d.outId[v] >= 0 ? v : d.chain[v];
+                queue.push_back(v);
+            } else {
+                slot = u == 0 ? 0 : d.delta[std::size_t(fail[u]) * d.columns + c];
+            }
+        }
+    }
+}
+
+ContentStringIndex::~ContentStringIndex() = default;
+
+std::size_t ContentStringIndex::entryCount() const { return d_->entryBegin.size() - 1; }
+
+std::span<const std::uint32_t> ContentStringIndex::entryStrings(std::size_t k) const {
+    if (k + 1 >= d_->entryBegin.size()) return {};
+    return std::span<const std::uint32_t>(d_->entryIds).subspan(d_->entryBegin[k],
+                                                              d_->entryBegin[k + 1] - d_->entryBegin[k]);
+}
+
+std::size_t ContentStringIndex::stringCount() const { return d_->strings.size(); }
+
+const std::string& ContentStringIndex::string(std::uint32_t id) const { return d_->strings.at(id); }
+
+std::size_t ContentStringIndex::memoryBytes() const {
+    return d_->delta.size() * sizeof(std::uint32_t) + d_->outId.size() * sizeof(std::int32_t) +
+           (d_->report.size() + d_->chain.size()) * sizeof(std::uint32_t);
+}
+
+std::vector<std::uint8_t> ContentStringIndex::findStrings(std::string_view text,
+                                                          std::span<const std::uint32_t> wanted) const {
+    const Impl& d = *d_;
+    std::vector<std::uint8_t> found(d.strings.size(), 0), want(d.strings.size(), 0);
+    std::size_t remaining = 0;
+    for (std::uint32_t id : wanted) {
+        if (id >= d.strings.size() || want[id]) continue;
+        want[id] = 1;
+        if (d.emptyString[id])
+            found[id] = 1;
+        else
+            ++remaining;
+    }
+    if (remaining == 0) return found;
+
+    // A node whose suffix chain has been reported once never needs it again.
+    std::vector<std::uint8_t> reported(d.outId.size(), 0);
+    const std::uint32_t* delta = d.delta.data();
+    const std::uint32_t columns = d.columns;
+    std::uint32_t state = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint16_t cls = d.classOf[static_cast<std::uint8_t>(text[i])];
+        state = cls ? delta[std::size_t(state) * columns + cls - 1] : 0;
+        std::uint32_t u = d.report[state];
+        // Bounded by the number of nodes over the whole pass: each is reported once.
+        while (u != 0 && !reported[u]) {
+            reported[u] = 1;
+            const std::uint32_t id = static_cast<std::uint32_t>(d.outId[u]);
+            if (want[id] && !found[id]) {
+                found[id] = 1;
+                if (--remaining == 0) return found;
+            }
+            u = d.chain[u];
+        }
+    }
+    return found;
+}
+
+
+std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText, std::string_view contentText,
+                                                 bool skipContent, HeaderTableRef table,
+                                                 const ContentStringIndex& index) {
+    const std::size_t n = table.size();
+    if (index.entryCount() != n)  // an index of another table: answer without it
+        return MatchHeaderSignaturesDirect(headerHexText, contentText, skipContent, table);
+
+    std::vector<std::uint32_t> headerMatches;
+    for (std::size_t k = 0; k < n; ++k)
+        if (HeaderSignatureMatches(table.HeaderHexList[k], headerHexText))
+            headerMatches.push_back(static_cast<std::uint32_t>(k));
+    if (skipContent) return headerMatches;
+
+    // Every string that a header-matching entry needs, searched in one pass.
+    std::vector<std::uint32_t> wanted;
+    for (std::uint32_t k : headerMatches)
+        for (std::uint32_t id : index.entryStrings(k)) wanted.push_back(id);
+    const std::vector<std::uint8_t> found = index.findStrings(contentText, wanted);
+
+    std::vector<std::uint32_t> matches;
+    for (std::uint32_t k : headerMatches) {
+        const auto ids = index.entryStrings(k);
+        if (std::all_of(ids.begin(), ids.end(), [&](std::uint32_t id) { return found[id] != 0; }))
+            matches.push_back(k);
+    }
+    return matches;
+}
+
+std::vector<std::uint32_t> MatchHeaderSignaturesDirect(std::string_view headerHexText, std::string_view contentText,
+                                                       bool skipContent, HeaderTableRef table) {
+    std::vector<std::uint32_t> matches;
+    const std::size_t n = table.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!HeaderSignatureMatches(table.HeaderHexList[k], headerHexText)) continue;
+        bool pass = true;
+        if (!skipContent)
+            for (const std::string& s : SplitContentLine(table.HeaderContentList[k]))
+                if (contentText.find(s) == std::string_view::npos) {
+                    pass = false;  // later strings are not searched
+                    break;
+                }
+        if (pass) matches.push_back(static_cast<std::uint32_t>(k));
+    }
+    return matches;
+}
+
+std::vector<std::uint32_t> AnalyzeFileHeader(ByteView file, bool skipContent, HeaderTableRef table,
+                                             const ContentStringIndex& index) {
+    const std::string headerHexText = MakeHeaderHexText(file);
+    const std::string contentText = skipContent ? std::string() : MakeContentText(file);
+    return MatchHeaderSignatures(headerHexText, contentText, skipContent, table, index);
+}
+
+HeaderRanking RankHeaderMatches(std::span<const std::uint32_t> matches, std::string_view analysisExtension,
+                                HeaderTableRef table) {
+    HeaderRanking r;
+    const std::size_t n = table.size();
+    std::vector<std::uint64_t> lengths;
+    lengths.reserve(matches.size());
+    std::uint64_t total = 0;
+    for (std::uint32_t k : matches) {
+        const std::uint64_t len = k < n ? table.HeaderHexList[k].size() : 0;
+        lengths.push_back(len);
+        total += len;
+    }
+    const double hundredth = static_cast<double>(total) / 100.0;
+    std::optional<std::size_t> bestAll, bestExt;
+    for (std::size_t j = 0; j < matches.size(); ++j) {
+        // Shares are rounded to nearest, ties to even (the default rounding mode).
+        long pct = total == 0 ? std::lrint(100.0 / static_cast<double>(matches.size()))
+                              : std::lrint(static_cast<double>(lengths[j]) / hundredth);
+        if (pct <= 0) pct = 1;
+        if (pct >= 100) pct = 99;
+        r.Percentages.push_back(static_cast<int>(pct));
+
+        if (!bestAll || lengths[j] > lengths[*bestAll]) bestAll = j;
+        const std::uint32_t k = matches[j];
+        if (!analysisExtension.empty() && k < n &&
+            ExtensionDisplay(SplitTypeLine(table.HeaderTypeList[k]).Extensions).find(analysisExtension) !=
+                std::string::npos) {
+            if (!bestExt || lengths[j] > lengths[*bestExt]) bestExt = j;
+        }
+    }
+    r.Best = bestExt ? bestExt : bestAll;
+    return r;
+}
+
+std::optional<ExtensionFix> CheckExtension(std::string_view path, std::string_view currentExtension,
+                                           std::string_view bestExtensions, std::string_view fileType) {
+    const std::string_view current = currentExtension.empty() ? currentExtension : currentExtension.substr(1);
+    if (!current.empty() && bestExtensions.find(current) != std::string_view::npos) return std::nullopt;
+
+    ExtensionFix fix;
+    std::size_t cut = 0;
+    if (!current.empty()) {
+        fix.Question = "It looks like current extension of your file (." + std::string(current) + ") might be invalid";
+        cut = current.size() + 1;
+    } else {
+        fix.Question = "It looks like your file doesn't have any extension";
+    }
+    fix.Question += ", the most probable extension of this file would be " + std::string(bestExtensions) + " (" +
+                    std::string(fileType) +
+                    ")\r\rKestrix can set this extension for you, do you want that? Kestrix will then reopen the file.";
+
+    // The first of the shown extensions, with its dot, in lower case.
+    std::string_view first = bestExtensions.substr(0, bestExtensions.find('/'));
+    std::string extension(first);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    fix.NewPath = std::string(path.substr(0, path.size() - std::min(cut, path.size()))) + extension;
+#ifdef _WIN32
+    const std::size_t slash = fix.NewPath.find_last_of("\\/:");
+#else
+    const std::size_t slash = fix.NewPath.find_last_of('/');
+#endif
+    fix.NewFileName = slash == std::string::npos ? fix.NewPath : fix.NewPath.substr(slash + 1);
+    return fix;
+}
+
+}  // namespace kx

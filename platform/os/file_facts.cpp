@@ -1,0 +1,148 @@
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE 1  // statx and renameat2
+#endif
+#include "file_facts.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <windows.h>
+#endif
+
+namespace kx {
+
+bool HasInvalidNameCharacter(std::string_view name) {
+    return name.find_first_of("\\/:*?\"<>|") != std::string_view::npos;
+}
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("\\/:");
+#else
+    const std::size_t slash = path.find_last_of('/');
+#endif
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+RenameResult Fail(int err) {
+    RenameResult r;
+    if (err == EEXIST || err == ENOTEMPTY) {
+        r.Outcome = RenameOutcome::TargetExists;
+    } else {
+        r.Outcome = RenameOutcome::Failed;
+        r.Error = std::strerror(err);
+    }
+    return r;
+}
+
+}  // namespace
+
+#ifndef _WIN32
+
+std::optional<LocalFileTime> LocalTimeAt(std::int64_t unixSeconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    if (static_cast<std::int64_t>(t) != unixSeconds) return std::nullopt;
+    std::tm tm{};
+    // localtime_r applies the zone's rules for that moment, so a summer stamp
+    // gets the summer offset whatever the season is now.
+    if (!::localtime_r(&t, &tm)) return std::nullopt;
+    LocalFileTime r;
+    r.Year = tm.tm_year + 1900;
+    r.Month = tm.tm_mon + 1;
+    r.Day = tm.tm_mday;
+    r.Hour = tm.tm_hour;
+    r.Minute = tm.tm_min;
+    r.Second = tm.tm_sec;
+    return r;
+}
+
+FileStamp ReadFileStamp(const std::string& path) {
+    FileStamp s;
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return s;
+    if (sx.stx_mask & STATX_BTIME) s.Created = LocalTimeAt(sx.stx_btime.tv_sec);
+    if (sx.stx_mask & STATX_MTIME) s.Modified = LocalTimeAt(sx.stx_mtime.tv_sec);
+    if (sx.stx_mask & STATX_ATIME) s.Accessed = LocalTimeAt(sx.stx_atime.tv_sec);
+    if (::access(path.c_str(), W_OK) != 0) s.Attributes |= FileAttributeReadOnly;
+    const std::string name = BaseName(path);
+    if (!name.empty() && name.front() == '.') s.Attributes |= FileAttributeHidden;
+    if ((sx.stx_attributes_mask & STATX_ATTR_COMPRESSED) && (sx.stx_attributes & STATX_ATTR_COMPRESSED))
+        s.Attributes |= FileAttributeCompressed;
+    return s;
+}
+
+RenameResult RenameFileByLink(const std::string& from, const std::string& to) {
+    if (HasInvalidNameCharacter(BaseName(to))) return {RenameOutcome::InvalidName, {}};
+    // link() refuses an existing target, so nothing can be replaced.
+    if (::link(from.c_str(), to.c_str()) != 0) return Fail(errno);
+    if (::unlink(from.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(to.c_str());  // back to the one old name
+        return Fail(err);
+    }
+    return {RenameOutcome::Renamed, {}};
+}
+
+RenameResult RenameFileNoReplace(const std::string& from, const std::string& to) {
+    if (HasInvalidNameCharacter(BaseName(to))) return {RenameOutcome::InvalidName, {}};
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {RenameOutcome::Renamed, {}};
+    const int err = errno;
+    // Filesystems without the flag (and old kernels) say so; fall back to
+    // link and remove, which cannot replace either.
+    if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) return RenameFileByLink(from, to);
+    return Fail(err);
+}
+
+#else
+
+std::optional<LocalFileTime> LocalTimeAt(std::int64_t unixSeconds) {
+    // 100-ns intervals since 1601; SystemTimeToTzSpecificLocalTime uses the
+    // zone's rules for that date.
+    const std::uint64_t ft = static_cast<std::uint64_t>(unixSeconds + 11644473600LL) * 10000000ULL;
+    FILETIME f{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+    SYSTEMTIME utc{}, local{};
+    if (!FileTimeToSystemTime(&f, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        return std::nullopt;
+    return LocalFileTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+}
+
+FileStamp ReadFileStamp(const std::string& path) {
+    FileStamp s;
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return s;
+    auto toUnix = [](FILETIME f) {
+        const std::uint64_t v = (std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+        return static_cast<std::int64_t>(v / 10000000ULL) - 11644473600LL;
+    };
+    s.Created = LocalTimeAt(toUnix(a.ftCreationTime));
+    s.Modified = LocalTimeAt(toUnix(a.ftLastWriteTime));
+    s.Accessed = LocalTimeAt(toUnix(a.ftLastAccessTime));
+    s.Attributes = a.dwFileAttributes;
+    return s;
+}
+
+RenameResult RenameFileByLink(const std::string& from, const std::string& to) {
+    return RenameFileNoReplace(from, to);
+}
+
+RenameResult RenameFileNoReplace(const std::string& from, const std::string& to) {
+    if (HasInvalidNameCharacter(BaseName(to))) return {RenameOutcome::InvalidName, {}};
+    if (MoveFileA(from.c_str(), to.c_str())) return {RenameOutcome::Renamed, {}};  // never replaces
+    const DWORD err = GetLastError();
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return {RenameOutcome::TargetExists, {}};
+    return {RenameOutcome::Failed, "error " + std::to_string(err)};
+}
+
+#endif
+
+}  // namespace kx

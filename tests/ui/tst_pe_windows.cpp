@@ -1,0 +1,149 @@
+// The PE page's help, the section characteristics window and the OEP finder.
+#include <QtTest>
+
+#include "kx_test_env.h"
+#include "platform/oep_plugin.h"
+#include "ui/characteristics.h"
+#include "ui/main.h"
+#include "ui/pe_help.h"
+
+using namespace kxtest;
+
+class TestPeWindows : public QObject {
+    Q_OBJECT
+    std::unique_ptr<IsolatedHome> home;
+    FixtureBlocks blocks;
+
+    // A main window with a file loaded, so the page control is enabled.
+    std::unique_ptr<kx::TForm1> window() {
+        return MakeMainWindow(blocks.store, {WriteFile(home->path() + "/some.txt", "some text")});
+    }
+
+    kx::TClickLabel* captionNamed(kx::TForm1& w, const QString& text) {
+        for (kx::TClickLabel* l : w.PeCaptions)
+            if (l->text() == text) return l;
+        return nullptr;
+    }
+
+private slots:
+    void init() { home = std::make_unique<IsolatedHome>(); }
+    void cleanup() { home.reset(); }
+
+    void captionAndFieldShowTheSameHelp_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("CheckSum") << "CheckSum:" << "CheckSumMemo"
+                                  << "Contains unique DWORD (something like unique file identifier)";
+        QTest::newRow("NumberOfSections keeps its leading blank")
+            << "NumberOfSections:" << "NumberOfSectionsMemo" << " Contains the number of sections that are in the file.";
+        QTest::newRow("OEP shows the finder's help")
+            << "Original EntryPoint (OEP) (With ImageBase):" << "OEPmemo" << QString::fromLatin1(kx::kOepHelpText);
+    }
+    void captionAndFieldShowTheSameHelp() {
+        QFETCH(QString, caption);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        BoxRecorder boxes;
+        auto w = window();
+        kx::TClickLabel* label = captionNamed(*w, caption);
+        QVERIFY(label);
+        QTest::mouseClick(label, Qt::LeftButton);
+        auto* memo = w->Page2->findChild<kx::TMemo*>(field);
+        QVERIFY(memo);
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+        QCOMPARE(int(boxes.boxes.size()), 2);
+        for (const ShownBox& b : boxes.boxes) {
+            QCOMPARE(b.kind, kx::MsgKind::Information);
+            QCOMPARE(b.text, expected);
+        }
+    }
+
+    void everyHelpedControlAnswersAndTheHeadingDoesNot() {
+        BoxRecorder boxes;
+        auto w = window();
+        for (const kx::PeHelpEntry& h : kx::kPeHelp) {
+            QVERIFY2(captionNamed(*w, h.caption), h.caption);
+            QVERIFY2(w->Page2->findChild<kx::TMemo*>(h.fieldName), h.fieldName);
+        }
+        QTest::mouseClick(captionNamed(*w, "EntryPoint (Without ImageBase):"), Qt::LeftButton);
+        QVERIFY(boxes.boxes.empty());
+        w->Button2->click();
+        QCOMPARE(int(boxes.boxes.size()), 1);
+        QCOMPARE(boxes.boxes.back().text, QString::fromLatin1(kx::kOepHelpText));
+    }
+
+    void sectionFlagsAreSpelledOut_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("checked");
+        QTest::newRow("code") << "60000020"
+                              << QStringList{"Executable as code", "Readable", "Contains executable code"};
+        QTest::newRow("data") << "C0000040" << QStringList{"Readable", "Writeable", "Contains initialized data"};
+        QTest::newRow("bss") << "E0000080"
+                             << QStringList{"Executable as code", "Readable", "Writeable",
+                                            "Contains uninitialized data"};
+        QTest::newRow("alignment only") << "00300000" << QStringList{};
+    }
+    void sectionFlagsAreSpelledOut() {
+        QFETCH(QString, value);
+        QFETCH(QStringList, checked);
+        auto w = window();
+        auto* row = new QTreeWidgetItem(w->ListView1, {".text", "00001000", "00000100", "00000400", "00000200", value});
+        row->setSelected(true);
+        QStringList seen;
+        bool pressesIgnored = true;
+        OnNextModal([&](QWidget* modal) {
+            auto* f4 = qobject_cast<kx::TForm4*>(modal);
+            if (!f4) return;
+            for (kx::TPCheck* box : f4->PCheck)
+                if (box->Checked()) seen << box->Caption();
+            // Pressing a box leaves it as it was.
+            for (kx::TPCheck* box : {f4->PCheck[0], f4->PCheck[11]}) {
+                const bool before = box->Checked();
+                QTest::mouseClick(box, Qt::LeftButton);
+                pressesIgnored = pressesIgnored && box->Checked() == before;
+            }
+            f4->Button1->click();
+        });
+        w->ListView1Click();
+        QCOMPARE(seen, checked);
+        QVERIFY(pressesIgnored);
+        QVERIFY(!kx::Form4->isVisible());
+    }
+
+    void noSelectedSectionOpensNothing() {
+        auto w = window();
+        new QTreeWidgetItem(w->ListView1, {".text", "00001000", "00000100", "00000400", "00000200", "60000020"});
+        w->ListView1Click();  // would block on the modal window if it opened
+        QVERIFY(!kx::Form4->isVisible());
+    }
+
+    void oepFinderShowsThePluginsAnswer() {
+        BoxRecorder boxes;
+        auto w = window();
+        kx::SetOepPluginPath(QStringLiteral(KX_TEST_OEP_PLUGIN));
+        w->Button5->click();
+        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(w->OEPmemo->memoText(), QString("00401000"));
+    }
+
+    void missingPluginGivesAClearError() {
+        BoxRecorder boxes;
+        auto w = window();
+        w->OEPmemo->setMemoText("0040ABCD");
+        kx::SetOepPluginPath(home->path() + "/libGenOEP.so");
+        w->Button5->click();
+        QCOMPARE(int(boxes.boxes.size()), 1);
+        QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
+        QVERIFY(boxes.boxes[0].text.contains("libGenOEP.so"));
+        QCOMPARE(w->OEPmemo->memoText(), QString("0040ABCD"));  // the last value stays
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TestPeWindows t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_pe_windows.moc"
