@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const Databases db;
+    const Databases db(opt.analyze);
     if (!db.error().empty()) {
         std::fprintf(stderr, "kestrix-cli: %s\n", db.error().c_str());
         return 1;
@@ -92,8 +92,11 @@ int main(int argc, char** argv) {
     };
 
     if (!opt.extensions.empty()) {
-        std::fputs("kestrix-cli: --ext: the extension lookup is not part of this build yet\n", stderr);
-        return 1;
+        for (const std::string& ext : opt.extensions) {
+            FileReport r = ReportExtension(ext, db);
+            allOk = allOk && r.analysed;
+            write(render(r, opt.json));
+        }
     } else {
         const std::vector<FileItem> items = ExpandPaths(opt.paths, opt.recursive);
         int jobs = opt.jobs;

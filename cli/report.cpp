@@ -5,18 +5,105 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/content_info.h"
+#include "core/extension_db.h"
 #include "core/file_name.h"
+#include "core/pe.h"
 #include "core/win1252.h"
 #include "data/builtin_blocks.h"
+#include "platform/os/file_facts.h"
 #include "platform/os/mapped_file.h"
 
 namespace kx::cli {
 
-Databases::Databases() {
+Databases::Databases(bool withHeaderSignatures) {
     RegisterBuiltinBlocks(blocks_);
+    if (!withHeaderSignatures) return;
+    auto lines = LoadBlockLines(blocks_, "HEADERSIGS");
+    if (!lines) {
+        error_ = DatabaseErrorMessage;
+        return;
+    }
+    headerTable_ = SplitHeaderSignatureTable(*lines);
+    contentIndex_ = std::make_unique<ContentStringIndex>(HeaderTableRef(headerTable_));
 }
 
 namespace {
+
+// Database texts and byte strings of the file are Windows-1252.
+std::string text(std::string_view bytes) { return Win1252ToUtf8(bytes); }
+
+const char* statusName(ExtensionStatus s) {
+    switch (s) {
+        case ExtensionStatus::Found: return "found";
+        case ExtensionStatus::NoInfo: return "no_info";
+        case ExtensionStatus::NoExtension: return "no_extension";
+        case ExtensionStatus::FileNotFound: return "not_found";
+        case ExtensionStatus::ReadError: return "error";
+    }
+    return "error";
+}
+
+Record extensionInfo(const ExtensionLookup& look) {
+    Record info;
+    info["status"] = statusName(look.Status);
+    info["entries"] = Record::array();
+    for (const ExtensionEntry& e : look.Entries) {
+        Record j;
+        j["caption"] = text(e.Caption);
+        j["function"] = text(e.Fct);
+        j["function_url"] = text(e.FctURL);
+        j["mime"] = text(e.MIME);
+        j["classification"] = text(e.Classif);
+        j["identifying_chars"] = text(e.IDchrs);
+        j["program_id"] = text(e.PrgID);
+        j["notes"] = text(e.GNotes);
+        j["company"] = text(e.Company);
+        j["company_url"] = text(e.CompanyURL);
+        info["entries"].push_back(std::move(j));
+    }
+    return info;
+}
+
+Record contentInfo(const FileContentInfo& c) {
+    Record j;
+    j["size_text"] = c.SizeText;
+    j["created"] = c.CreatedText;
+    j["modified"] = c.ModifiedText;
+    j["accessed"] = c.AccessedText;
+    j["attributes"] = {{"archive", c.Archive},   {"read_only", c.ReadOnly},   {"system", c.System},
+                       {"hidden", c.Hidden},     {"temporary", c.Temporary}, {"compressed", c.Compressed}};
+    j["first_bytes_hex"] = c.FirstBytesHex;
+    j["first_bytes_text"] = text(c.FirstBytesText);
+    j["binary"] = c.IsBinary;
+    return j;
+}
+
+// The header and content analysis; `shownExtension` is what the window's
+// extension label shows ("." and the upper-case extension, or empty).
+Record headerAnalysis(ByteView bytes, bool skipContent, const std::string& shownExtension, const Databases& db) {
+    const HeaderTableRef table(db.headerTable());
+    const std::vector<std::uint32_t> matches = AnalyzeFileHeader(bytes, skipContent, table, *db.contentIndex());
+    const HeaderRanking rank = RankHeaderMatches(matches, shownExtension, table);
+    Record j;
+    j["skip_content"] = skipContent;
+    j["matches"] = Record::array();
+    for (std::size_t m = 0; m < matches.size(); ++m) {
+        const std::uint32_t k = matches[m];
+        const HeaderType type = SplitTypeLine(table.HeaderTypeList[k]);
+        Record e;
+        e["entry"] = k;
+        e["percent"] = rank.Percentages[m];
+        e["extensions"] = text(ExtensionDisplay(type.Extensions));
+        e["file_type"] = text(type.FileType);
+        e["url"] = text(type.WebAddress);
+        e["signature_length"] = table.HeaderHexList[k].size();
+        j["matches"].push_back(std::move(e));
+    }
+    j["best"] = rank.Best ? Record(*rank.Best) : Record(nullptr);
+    return j;
+}
+
 
 // Length of the UTF-8 sequence that starts at s[i], or 0 when it is not a
 // valid one (overlong forms, surrogates and values above U+10FFFF included).
@@ -65,9 +152,16 @@ FileReport ErrorReport(const std::string& path, const std::string& error) {
     return r;
 }
 
+FileReport ReportExtension(const std::string& extension, const Databases& db) {
+    FileReport r;
+    r.record["extension"] = PathToUtf8(extension);
+    const ExtensionLookup look = LookUpExtension(db.blocks(), extension);
+    r.record["extension_info"] = extensionInfo(look);
+    r.analysed = look.Status != ExtensionStatus::ReadError;
+    return r;
+}
+
 FileReport ReportFile(const std::string& path, const Options& options, const Databases& db) {
-    (void)options;
-    (void)db;
     // Only regular files are opened: opening a FIFO could block and opening a
     // device can have side effects. MappedFile checks again after opening.
     struct stat st {};
@@ -84,7 +178,15 @@ FileReport ReportFile(const std::string& path, const Options& options, const Dat
     Record& rec = r.record;
     rec["path"] = PathToUtf8(path);
     rec["size"] = file.fileSize();
-    rec["extension"] = PathToUtf8(ExtensionOfPath(path));
+    const std::string extension = ExtensionOfPath(path);
+    rec["extension"] = PathToUtf8(extension);
+    const ExtensionLookup look = LookUpExtension(db.blocks(), extension);
+    rec["extension_info"] = extensionInfo(look);
+    rec["content"] = contentInfo(MakeFileContentInfo(file.fileSize(), file.view(), ReadFileStamp(path)));
+    // The analysis compares with the extension as the window's label shows it.
+    const std::string shown = look.Status == ExtensionStatus::NoExtension ? std::string() : AsciiUpper(extension);
+    rec["analysis"] = options.analyze ? headerAnalysis(file.view(), options.skipContent, shown, db) : Record(nullptr);
+    if (!IsValidPE(file.view())) rec["pe"] = nullptr;
     r.analysed = true;
     return r;
 }

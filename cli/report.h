@@ -9,6 +9,7 @@
 
 #include "cli/options.h"
 #include "core/blocks.h"
+#include "core/header_match.h"
 
 namespace kx::cli {
 
@@ -17,13 +18,20 @@ using Record = nlohmann::ordered_json;
 // The databases, loaded once per process and shared read-only by all workers.
 class Databases {
 public:
-    // Loads the compiled-in blocks. On failure `error()` says why.
-    Databases();
+    // Loads the compiled-in blocks, and the header signature table with its
+    // content-string index when `withHeaderSignatures` (only the analysis
+    // needs them). On failure `error()` says why.
+    explicit Databases(bool withHeaderSignatures);
     const std::string& error() const { return error_; }
     const BlockStore& blocks() const { return blocks_; }
+    const HeaderSignatureTable& headerTable() const { return headerTable_; }
+    // Null unless loaded with the header signatures.
+    const ContentStringIndex* contentIndex() const { return contentIndex_.get(); }
 
 private:
     BlockStore blocks_;
+    HeaderSignatureTable headerTable_;
+    std::unique_ptr<ContentStringIndex> contentIndex_;
     std::string error_;
 };
 
@@ -35,6 +43,9 @@ struct FileReport {
 // Analyses one file as the options ask.
 FileReport ReportFile(const std::string& path, const Options& options, const Databases& db);
 
+// The record of an extension lookup without a file (--ext).
+FileReport ReportExtension(const std::string& extension, const Databases& db);
+
 // A record that holds only the path and why it could not be analysed.
 FileReport ErrorReport(const std::string& path, const std::string& error);
 
@@ -44,5 +55,8 @@ std::string PathToUtf8(std::string_view path);
 
 // The message for an empty file, as the window gives it.
 inline constexpr const char* EmptyFileMessage = "This file is emtpy, please select a non-emtpy file.";
+// The message for databases that cannot be read, as the window gives it.
+inline constexpr const char* DatabaseErrorMessage =
+    "Error while reading file resources, probably corrupted file, please reinstall!";
 
 }  // namespace kx::cli

@@ -54,3 +54,28 @@ TEST(CliParts, RunOrderedEmitsInOrderWhateverTheFinishingOrder) {
         EXPECT_LE(most.load(), workers);
     }
 }
+
+#include "record_schema.h"
+
+// The shape checker itself must see missing keys, extra keys and wrong types,
+// or the record tests would pass anything.
+TEST(CliParts, RecordShapeCheckerFindsEveryKindOfFault) {
+    const auto ok = nlohmann::ordered_json::parse(R"({"path":"a","error":"b"})");
+    EXPECT_TRUE(kxcli::CheckErrorRecord(ok).empty());
+    for (const char* bad : {R"({"path":"a"})", R"({"path":"a","error":"b","size":1})", R"({"path":1,"error":"b"})"})
+        EXPECT_FALSE(kxcli::CheckErrorRecord(nlohmann::ordered_json::parse(bad)).empty()) << bad;
+    auto rec = nlohmann::ordered_json::parse(R"({"path":"a","size":1,"extension":"",
+        "extension_info":{"status":"no_extension","entries":[]},
+        "content":{"size_text":"1 bytes","created":"-","modified":"-","accessed":"-",
+          "attributes":{"archive":false,"read_only":false,"system":false,"hidden":false,"temporary":false,"compressed":false},
+          "first_bytes_hex":"41","first_bytes_text":"A","binary":false},
+        "analysis":null,"pe":null})");
+    EXPECT_TRUE(kxcli::CheckFileRecord(rec).empty());
+    auto wrongNested = rec;
+    wrongNested["content"]["attributes"]["hidden"] = 0;
+    EXPECT_FALSE(kxcli::CheckFileRecord(wrongNested).empty());
+    auto badMatch = rec;
+    badMatch["analysis"] = nlohmann::ordered_json::parse(
+        R"({"skip_content":false,"matches":[{"entry":1,"percent":"99%","extensions":"","file_type":"","url":"","signature_length":2}],"best":0})");
+    EXPECT_FALSE(kxcli::CheckFileRecord(badMatch).empty());
+}
