@@ -1,14 +1,198 @@
-#include "pe.h"
+#include "core/pe.h"
+
+#include <algorithm>
+
+#include "core/pe_format.h"
 
 namespace kx {
 
+namespace {
+
+constexpr std::uint16_t kDosMagic = 0x5A4D;
+constexpr std::uint32_t kPeSignature = 0x00004550;
+constexpr std::uint32_t kFileHeaderSize = 24;     // signature + COFF file header
+constexpr std::uint32_t kSectionHeaderSize = 40;
+constexpr std::uint32_t kDirectoriesPe32 = 96;    // within the optional header
+constexpr std::uint32_t kDirectoriesPe32Plus = 112;
+
+HeaderAddress AddressAt(std::uint64_t base, std::uint64_t offset) {
+    HeaderAddress a;
+    a.low = base + offset;
+    a.carry = a.low < base;
+    return a;
+}
+
+std::string FormatAddress(const HeaderAddress& a, int width) {
+    if (!a.carry) return HexPad(a.low, width);
+    return "1" + HexPad(a.low, 16);
+}
+
+}  // namespace
+
 bool IsValidPE(ByteView view) {
-    if (view.u16le(0).value_or(0) != 0x5A4D) return false;
-    auto lfanew = view.u32le(60);
-    if (!lfanew) return false;
-    const auto off = static_cast<std::int32_t>(*lfanew);
-    if (off < 0 || off > 2048 - 4) return false;
-    return view.u32le(static_cast<std::uint64_t>(off)).value_or(0) == 0x00004550;
+    const ByteView window = view.clamp(0, pe_limits::kValidityWindow);
+    if (window.u16z(0) != kDosMagic) return false;
+    const auto lfanew = static_cast<std::int32_t>(window.u32z(60));
+    if (lfanew < 0 || lfanew > static_cast<std::int32_t>(pe_limits::kValidityWindow - 4)) return false;
+    return window.u32z(static_cast<std::uint64_t>(lfanew)) == kPeSignature;
+}
+
+std::optional<PeImage> ReadPeImage(ByteView view) {
+    if (!IsValidPE(view)) return std::nullopt;
+    PeImage img;
+    const ByteView hw = view.clamp(0, pe_limits::kHeaderWindow);
+    img.e_lfanew = static_cast<std::int32_t>(hw.u32z(60));
+    const std::uint64_t nt = static_cast<std::uint64_t>(img.e_lfanew);
+    const std::uint64_t opt = nt + kFileHeaderSize;
+
+    img.Machine = hw.u16z(nt + 4);
+    img.NumberOfSections = hw.u16z(nt + 6);
+    img.TimeDateStamp = hw.u32z(nt + 8);
+    img.SizeOfOptionalHeader = hw.u16z(nt + 20);
+    img.FileCharacteristics = hw.u16z(nt + 22);
+
+    img.Magic = hw.u16z(opt);
+    img.Pe32Plus = img.Magic == kPe32PlusMagic;
+    img.AddressOfEntryPoint = hw.u32z(opt + 16);
+    img.ImageBase = img.Pe32Plus ? hw.u64z(opt + 24) : hw.u32z(opt + 28);
+    img.SectionAlignment = hw.u32z(opt + 32);
+    img.FileAlignment = hw.u32z(opt + 36);
+    img.SizeOfImage = hw.u32z(opt + 56);
+    img.SizeOfHeaders = hw.u32z(opt + 60);
+    img.CheckSum = hw.u32z(opt + 64);
+    img.Subsystem = hw.u16z(opt + 68);
+    const std::uint64_t dirs = opt + (img.Pe32Plus ? kDirectoriesPe32Plus : kDirectoriesPe32);
+    img.NumberOfRvaAndSizes = hw.u32z(dirs - 4);
+    for (std::size_t i = 0; i < img.DataDirectories.size(); ++i) {
+        img.DataDirectories[i].VirtualAddress = hw.u32z(dirs + 8 * i);
+        img.DataDirectories[i].Size = hw.u32z(dirs + 8 * i + 4);
+    }
+    img.HeadersShort = !view.contains(0, dirs + 8 * pe_limits::kDirectoryCount);
+
+    img.OptionalHeaderOffset = opt;
+    img.DirectoriesOffset = dirs;
+    img.SectionTableOffset = opt + img.SizeOfOptionalHeader;
+    img.MZHeader = AddressAt(img.ImageBase, 0);
+    img.PEHeader = AddressAt(img.ImageBase, nt);
+    img.OptionalHeader = AddressAt(img.ImageBase, opt);
+    img.DirectoriesStart = AddressAt(img.ImageBase, dirs);
+    img.SectionsStart = AddressAt(img.ImageBase, img.SectionTableOffset);
+
+    const std::size_t wanted = std::min<std::size_t>(img.NumberOfSections, pe_limits::kMaxSections);
+    img.SectionList.reserve(wanted);
+    for (std::size_t i = 0; i < wanted; ++i) {
+        auto entry = view.sub(img.SectionTableOffset + kSectionHeaderSize * i, kSectionHeaderSize);
+        if (!entry) break;
+        SectionInfo s;
+        const auto name = entry->cstring(0, 8);
+        s.Name = name ? name->text : std::string();
+        s.VirtualSize = entry->u32z(8);
+        s.VirtualAddress = entry->u32z(12);
+        s.SizeOfRawData = entry->u32z(16);
+        s.PointerToRawData = entry->u32z(20);
+        s.Characteristics = entry->u32z(36);
+        img.SectionList.push_back(std::move(s));
+    }
+    img.SectionsTruncated = img.SectionList.size() < img.NumberOfSections;
+
+    img.EntryPoint.Rva = img.AddressOfEntryPoint;
+    img.EntryPoint.RawOffset = RvaToFileOffset(img.SectionList, img.AddressOfEntryPoint);
+    return img;
+}
+
+std::optional<std::uint32_t> RvaToFileOffset(const std::vector<SectionInfo>& sections, std::uint32_t rva) {
+    for (const auto& s : sections) {
+        const std::uint64_t start = s.VirtualAddress;
+        if (rva < start || rva >= start + s.SizeOfRawData) continue;
+        const std::uint64_t offset = std::uint64_t{s.PointerToRawData} + (rva - start);
+        if (offset > UINT32_MAX) return std::nullopt;
+        return static_cast<std::uint32_t>(offset);
+    }
+    return std::nullopt;
+}
+
+PeString ReadStringAt(ByteView view, std::uint64_t offset) {
+    PeString s;
+    const auto text = view.cstring(offset, pe_limits::kMaxNameLength);
+    s.Missing = !text;
+    if (text) {
+        s.Text = text->text;
+        s.Cut = text->cut;
+    }
+    return s;
+}
+
+PeString ReadStringAtRva(ByteView view, const std::vector<SectionInfo>& sections, std::uint32_t rva) {
+    const auto offset = RvaToFileOffset(sections, rva);
+    if (!offset) return PeString{{}, true, false};
+    return ReadStringAt(view, *offset);
+}
+
+std::optional<std::size_t> FindSection(const std::vector<SectionInfo>& sections, std::uint32_t rva) {
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const std::uint64_t start = sections[i].VirtualAddress;
+        if (rva >= start && rva <= start + sections[i].VirtualSize) return i;
+    }
+    return std::nullopt;
+}
+
+std::uint32_t SectionRvaToOffset(const std::vector<SectionInfo>& sections, std::uint32_t rva) {
+    const auto i = FindSection(sections, rva);
+    if (!i) return 0;
+    const auto& s = sections[*i];
+    const std::uint64_t offset = std::uint64_t{s.PointerToRawData} + (rva - s.VirtualAddress);
+    return offset > UINT32_MAX ? 0 : static_cast<std::uint32_t>(offset);
+}
+
+const std::array<const char*, pe_limits::kDirectoryCount> PeDirectoryNames = {
+    "Export table", "Import table",  "Resource",   "Exception",    "Security",
+    "Relocations",  "Debug datas",   "Description", "Global PTR",  "TLS table",
+    "Load config",  "Bound import",  "Import address table", "Delay Import descriptor", "COM+ Runtime Header",
+};
+
+const std::array<SectionFlag, 15> kSectionFlags = {{
+    {"Shareable in memory", 0x10000000, "IMAGE_SCN_MEM_SHARED"},
+    {"Executable as code", 0x20000000, "IMAGE_SCN_MEM_EXECUTE"},
+    {"Readable", 0x40000000, "IMAGE_SCN_MEM_READ"},
+    {"Writeable", 0x80000000, "IMAGE_SCN_MEM_WRITE"},
+    {"Contains extended relocations", 0x01000000, "IMAGE_SCN_LNK_NRELOC_OVFL"},
+    {"Discardable as needed", 0x02000000, "IMAGE_SCN_MEM_DISCARDABLE"},
+    {"Can't be cached", 0x04000000, "IMAGE_SCN_MEM_NOT_CACHED"},
+    {"Not pageable", 0x08000000, "IMAGE_SCN_MEM_NOT_PAGED"},
+    {"Contains COMDAT data", 0x00001000, "IMAGE_SCN_LNK_COMDAT"},
+    {"Contains comments or other infos", 0x00000200, "IMAGE_SCN_LNK_INFO"},
+    {"Won't become part of the image", 0x00000800, "IMAGE_SCN_LNK_REMOVE"},
+    {"Contains executable code", 0x00000020, "IMAGE_SCN_CNT_CODE"},
+    {"Contains initialized data", 0x00000040, "IMAGE_SCN_CNT_INITIALIZED_DATA"},
+    {"Contains uninitialized data", 0x00000080, "IMAGE_SCN_CNT_UNINITIALIZED_DATA"},
+    {"Shouldn't be padded to next boundary", 0x00000008, "IMAGE_SCN_TYPE_NO_PAD"},
+}};
+
+PeMainInfoText FormatPeMainInfo(const PeImage& img) {
+    PeMainInfoText t;
+    const int addressWidth = img.Pe32Plus ? 16 : 8;
+    t.EntryPointRVA = Hex8(img.EntryPoint.Rva);
+    t.EntryPointRAW = img.EntryPoint.RawOffset ? Hex8(*img.EntryPoint.RawOffset) : kNoOffsetText;
+    t.ImageBaseMemo = HexPad(img.ImageBase, addressWidth);
+    t.SizeOfImageMemo = Hex8(img.SizeOfImage);
+    t.SizeOfHeadersMemo = Hex8(img.SizeOfHeaders);
+    t.FileAlignmentMemo = Hex8(img.FileAlignment);
+    t.CheckSumMemo = Hex8(img.CheckSum);
+    t.SectionAlignmentMemo = Hex8(img.SectionAlignment);
+    t.NumberOfSectionsMemo = Hex8(img.NumberOfSections);
+    t.MZHeaderMemo = FormatAddress(img.MZHeader, addressWidth);
+    t.PEHeaderMemo = FormatAddress(img.PEHeader, addressWidth);
+    t.OptionalHeaderMemo = FormatAddress(img.OptionalHeader, addressWidth);
+    t.DirectoriesStartMemo = FormatAddress(img.DirectoriesStart, addressWidth);
+    t.SectionStartMemo = FormatAddress(img.SectionsStart, addressWidth);
+    for (std::size_t i = 0; i < img.DataDirectories.size(); ++i)
+        t.Directories.push_back({PeDirectoryNames[i], Hex8(img.DataDirectories[i].VirtualAddress),
+                                 Hex8(img.DataDirectories[i].Size)});
+    for (const auto& s : img.SectionList)
+        t.Sections.push_back({s.Name, Hex8(s.VirtualAddress), Hex8(s.VirtualSize), Hex8(s.PointerToRawData),
+                              Hex8(s.SizeOfRawData), Hex8(s.Characteristics)});
+    t.SectionsTruncated = img.SectionsTruncated;
+    return t;
 }
 
 }  // namespace kx

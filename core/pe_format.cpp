@@ -1,0 +1,19 @@
+#include "core/pe_format.h"
+
+namespace kx {
+
+std::string HexPad(std::uint64_t value, int width) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char buf[16];
+    int n = 0;
+    do {
+        buf[n++] = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    std::string out;
+    if (width > n) out.assign(static_cast<std::size_t>(width - n), '0');
+    while (n > 0) out.push_back(buf[--n]);
+    return out;
+}
+
+}  // namespace kx

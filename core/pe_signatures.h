@@ -1,0 +1,63 @@
+// The PE signature database and the entry-point detection.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/byte_view.h"
+#include "core/pe.h"
+#include "core/pe_pattern.h"
+
+namespace kx {
+
+// The text shown when no pattern matches (or there is nothing to compare).
+inline constexpr const char* kNothingFound = "Nothing found";
+
+// One name-and-pattern pair. `Pattern` holds at most 341 characters: a longer
+// one is cut when the list is loaded (`Cut` says so).
+struct PeSignature {
+    std::string Name;  // the name line as the database holds it, brackets included
+    std::string Pattern;
+    bool Cut = false;
+    HexPattern Compiled;
+};
+
+// The database as name/pattern pairs, in database order.
+struct PeSignatureList {
+    std::vector<PeSignature> Entries;
+    std::size_t CutCount = 0;        // patterns cut to 341 characters
+    bool OddLineDropped = false;     // an odd number of lines: the last one has no pair
+    std::size_t size() const { return Entries.size(); }
+};
+
+// Builds the list from its lines: element 2k is a name line, element 2k + 1
+// its pattern; the pair count is the line count divided by two, rounded down.
+PeSignatureList LoadPeSignatureList(const std::vector<std::string>& lines);
+// The same from the block text (split with SplitLines).
+PeSignatureList LoadPeSignatureListText(std::string_view text);
+
+// The result of the entry-point detection.
+struct EntryPointDetection {
+    std::string Text = kNothingFound;   // the winner's name line, or "Nothing found"
+    std::optional<std::size_t> Index;   // the winner's position in the list
+    std::size_t Length = 0;             // the winner's pattern length in characters
+    bool NoRawOffset = false;           // the entry point lies in no section: nothing compared
+    // Fewer than 341 bytes followed the entry point in the file: only the
+    // bytes that exist were compared (a longer pattern cannot match).
+    bool WindowShort = false;
+};
+
+// Compares the bytes at the entry point (the first 341 of `window` are used)
+// with every pattern, anchored: the longest matching pattern wins, the
+// earlier one among equal lengths. Invalid masks never match.
+EntryPointDetection DetectAtEntryPoint(ByteView window, const PeSignatureList& list);
+
+// The detection for an image: the window starts at EntryPoint.RawOffset and
+// ends at the end of the view. "Nothing found" when the entry point has no
+// file offset or the offset lies outside the view.
+EntryPointDetection DetectEntryPoint(ByteView view, const PeImage& image, const PeSignatureList& list);
+
+}  // namespace kx
