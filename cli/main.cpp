@@ -57,7 +57,7 @@ private:
 
 std::string render(const FileReport& r, bool json) {
     if (json) return r.record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    return FormatText(r.record);
+    return FormatText(r);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
             const FileItem& item = items[i];
             FileReport r;
             try {
-                r = item.error.empty() ? ReportFile(item.path, opt, db) : ErrorReport(item.path, item.error);
+                r = item.error.empty() ? ReportFile(item.path, opt, db, !opt.json) : ErrorReport(item.path, item.error);
             } catch (const std::exception& e) {
                 r = ErrorReport(item.path, std::string("Analysis failed: ") + e.what());
             }

@@ -8,7 +8,9 @@
 #include "core/content_info.h"
 #include "core/extension_db.h"
 #include "core/file_name.h"
+#include "core/hardcore.h"
 #include "core/pe.h"
+#include "core/pe_analysis.h"
 #include "core/win1252.h"
 #include "data/builtin_blocks.h"
 #include "platform/os/file_facts.h"
@@ -18,6 +20,12 @@ namespace kx::cli {
 
 Databases::Databases(bool withHeaderSignatures) {
     RegisterBuiltinBlocks(blocks_);
+    auto peLines = LoadBlockLines(blocks_, "PESIGS");
+    if (!peLines) {
+        error_ = DatabaseErrorMessage;
+        return;
+    }
+    peSignatures_ = LoadPeSignatureList(*peLines);
     if (!withHeaderSignatures) return;
     auto lines = LoadBlockLines(blocks_, "HEADERSIGS");
     if (!lines) {
@@ -127,6 +135,92 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
     return n;
 }
 
+// A header address; null in the rare case that ImageBase plus the offset
+// passes 2^64, which no JSON integer can hold exactly.
+Record address(const HeaderAddress& a) { return a.carry ? Record(nullptr) : Record(a.low); }
+
+Record peInfo(ByteView bytes, const PeAnalysis& pe, bool hardcore, const Databases& db) {
+    const PeImage& img = pe.Image;
+    Record j;
+    j["format"] = img.Pe32Plus ? "PE32+" : "PE32";
+    j["entry_point"] = {{"rva", img.EntryPoint.Rva},
+                        {"raw_offset", img.EntryPoint.RawOffset ? Record(*img.EntryPoint.RawOffset) : Record(nullptr)}};
+    j["image_base"] = img.ImageBase;
+    j["size_of_image"] = img.SizeOfImage;
+    j["size_of_headers"] = img.SizeOfHeaders;
+    j["file_alignment"] = img.FileAlignment;
+    j["checksum"] = img.CheckSum;
+    j["section_alignment"] = img.SectionAlignment;
+    j["number_of_sections"] = img.NumberOfSections;
+    j["mz_header"] = address(img.MZHeader);
+    j["pe_header"] = address(img.PEHeader);
+    j["optional_header"] = address(img.OptionalHeader);
+    j["directories_start"] = address(img.DirectoriesStart);
+    j["sections_start"] = address(img.SectionsStart);
+    j["directories"] = Record::array();
+    for (std::size_t i = 0; i < img.DataDirectories.size(); ++i)
+        j["directories"].push_back({{"name", PeDirectoryNames[i]},
+                                    {"rva", img.DataDirectories[i].VirtualAddress},
+                                    {"size", img.DataDirectories[i].Size}});
+    j["sections"] = Record::array();
+    for (const SectionInfo& s : img.SectionList)
+        j["sections"].push_back({{"name", text(s.Name)},
+                                 {"rva", s.VirtualAddress},
+                                 {"virtual_size", s.VirtualSize},
+                                 {"raw_offset", s.PointerToRawData},
+                                 {"raw_size", s.SizeOfRawData},
+                                 {"characteristics", s.Characteristics}});
+    j["processed_with"] = text(pe.Detection.Text);
+    j["imports"] = Record::array();
+    for (const ImportedLibrary& lib : pe.Imports.Libraries) {
+        Record l;
+        l["library"] = text(lib.LibraryName);
+        l["functions"] = Record::array();
+        for (const ImportedFunction& f : lib.Functions)
+            l["functions"].push_back({{"thunk_offset", f.ThunkOffset},
+                                      {"thunk_value", f.ThunkValue},
+                                      {"ordinal", f.Ordinal},
+                                      {"name", text(f.Name)}});
+        j["imports"].push_back(std::move(l));
+    }
+    if (pe.Exports.NoExportTable) {
+        j["exports"] = nullptr;
+    } else {
+        const ExportDirectoryInfo& d = pe.Exports.Directory;
+        Record e;
+        e["characteristics"] = d.Characteristics;
+        e["name"] = text(d.Name);
+        e["base"] = d.Base;
+        e["number_of_functions"] = d.NumberOfFunctions;
+        e["number_of_names"] = d.NumberOfNames;
+        e["address_of_functions"] = d.AddressOfFunctions;
+        e["address_of_names"] = d.AddressOfNames;
+        e["address_of_name_ordinals"] = d.AddressOfNameOrdinals;
+        e["entries"] = Record::array();
+        const std::string_view mark = kForwardedPrefix;
+        for (const TsampleListItem& x : pe.Exports.ExportList) {
+            std::string_view name = x.Name;
+            if (x.Forwarded && name.substr(0, mark.size()) == mark) name.remove_prefix(mark.size());
+            e["entries"].push_back({{"ordinal", x.Ordinal},
+                                    {"name", text(name)},
+                                    {"rva", x.RVA},
+                                    {"offset", x.Offset},
+                                    {"forwarded", x.Forwarded}});
+        }
+        j["exports"] = std::move(e);
+    }
+    if (hardcore) {
+        const HardcoreWindow window = GetHardcoreWindow(bytes, img);
+        const HardcoreScan scan =
+            ScanHardcore(ByteView(window.Bytes.data(), window.Bytes.size()), db.peSignatures());
+        j["hardcore"] = Record::array();
+        for (const HardcoreHit& h : scan.Hits) j["hardcore"].push_back({{"name", text(h.Name)}, {"length", h.Length}});
+    } else {
+        j["hardcore"] = nullptr;
+    }
+    return j;
+}
+
 }  // namespace
 
 std::string PathToUtf8(std::string_view path) {
@@ -161,7 +255,7 @@ FileReport ReportExtension(const std::string& extension, const Databases& db) {
     return r;
 }
 
-FileReport ReportFile(const std::string& path, const Options& options, const Databases& db) {
+FileReport ReportFile(const std::string& path, const Options& options, const Databases& db, bool withText) {
     // Only regular files are opened: opening a FIFO could block and opening a
     // device can have side effects. MappedFile checks again after opening.
     struct stat st {};
@@ -186,7 +280,13 @@ FileReport ReportFile(const std::string& path, const Options& options, const Dat
     // The analysis compares with the extension as the window's label shows it.
     const std::string shown = look.Status == ExtensionStatus::NoExtension ? std::string() : AsciiUpper(extension);
     rec["analysis"] = options.analyze ? headerAnalysis(file.view(), options.skipContent, shown, db) : Record(nullptr);
-    if (!IsValidPE(file.view())) rec["pe"] = nullptr;
+    const std::optional<PeAnalysis> pe = AnalyzePe(file.view(), db.peSignatures());
+    rec["pe"] = pe ? peInfo(file.view(), *pe, options.hardcore, db) : Record(nullptr);
+    if (pe && withText) {
+        r.peText = FormatPeMainInfo(pe->Image);
+        r.importsTruncated = pe->Imports.Truncated;
+        r.exportsTruncated = pe->Exports.Truncated;
+    }
     r.analysed = true;
     return r;
 }

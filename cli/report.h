@@ -10,6 +10,8 @@
 #include "cli/options.h"
 #include "core/blocks.h"
 #include "core/header_match.h"
+#include "core/pe.h"
+#include "core/pe_signatures.h"
 
 namespace kx::cli {
 
@@ -25,6 +27,7 @@ public:
     const std::string& error() const { return error_; }
     const BlockStore& blocks() const { return blocks_; }
     const HeaderSignatureTable& headerTable() const { return headerTable_; }
+    const PeSignatureList& peSignatures() const { return peSignatures_; }
     // Null unless loaded with the header signatures.
     const ContentStringIndex* contentIndex() const { return contentIndex_.get(); }
 
@@ -32,16 +35,24 @@ private:
     BlockStore blocks_;
     HeaderSignatureTable headerTable_;
     std::unique_ptr<ContentStringIndex> contentIndex_;
+    PeSignatureList peSignatures_;
     std::string error_;
 };
 
 struct FileReport {
     Record record;
     bool analysed = false;  // false: the record holds "error"
+    // For the text form: the PE Info page's own texts, and which PE tables
+    // were cut short (the JSON form keeps to its fixed shape).
+    std::optional<PeMainInfoText> peText;
+    bool importsTruncated = false;
+    bool exportsTruncated = false;
 };
 
-// Analyses one file as the options ask.
-FileReport ReportFile(const std::string& path, const Options& options, const Databases& db);
+// Analyses one file as the options ask. `withText` adds what the text form
+// needs besides the record.
+
+FileReport ReportFile(const std::string& path, const Options& options, const Databases& db, bool withText = false);
 
 // The record of an extension lookup without a file (--ext).
 FileReport ReportExtension(const std::string& extension, const Databases& db);

@@ -1,6 +1,10 @@
 #include "cli/text_output.h"
 
 #include <string_view>
+#include <vector>
+
+#include "core/hardcore.h"
+#include "core/pe_format.h"
 
 namespace kx::cli {
 
@@ -19,7 +23,7 @@ bool flag(const Record& r, const char* key) {
 // Appends "indent caption value\n". A value of several lines (the database
 // separates them with CR LF) continues under the start of the first.
 void field(std::string& out, std::string_view indent, std::string_view caption, std::string_view value) {
-    std::string line = std::string(indent) + std::string(caption) + " ";
+    std::string line = std::string(indent) + std::string(caption) + (caption.empty() ? "" : " ");
     out += line;
     const std::string pad(line.size(), ' ');
     std::size_t start = 0;
@@ -125,9 +129,116 @@ void contentPage(std::string& out, const Record& rec) {
     }
 }
 
+// Characters of a UTF-8 text (for lining up columns).
+std::size_t width(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// A table with a header row; columns are as wide as their widest cell.
+void table(std::string& out, std::string_view indent, const std::vector<std::string>& header,
+           const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> w(header.size());
+    for (std::size_t c = 0; c < header.size(); ++c) w[c] = width(header[c]);
+    for (const auto& r : rows)
+        for (std::size_t c = 0; c < r.size() && c < w.size(); ++c) w[c] = std::max(w[c], width(r[c]));
+    auto line = [&](const std::vector<std::string>& cells) {
+        std::string l(indent);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            l += cells[c];
+            if (c + 1 < cells.size()) l.append(w[c] - width(cells[c]) + 2, ' ');
+        }
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        out += l + "\n";
+    };
+    line(header);
+    for (const auto& r : rows) line(r);
+}
+
+std::string hex8(const Record& v) { return v.is_number() ? Hex8(v.get<std::uint64_t>()) : std::string(); }
+std::string hex4(const Record& v) { return v.is_number() ? Hex4(v.get<std::uint64_t>()) : std::string(); }
+
+void pePage(std::string& out, const FileReport& report) {
+    const Record& pe = report.record["pe"];
+    const PeMainInfoText& t = *report.peText;
+    out += "PE Info (" + str(pe, "format") + ")\n";
+    field(out, "  ", "Processed with:", str(pe, "processed_with"));
+    out += "  EntryPoint (Without ImageBase):\n";
+    field(out, "    ", "RVA (Relative Virtual Address):", t.EntryPointRVA);
+    field(out, "    ", "RAW (File Offset):", t.EntryPointRAW);
+    const std::pair<const char*, const std::string*> values[] = {
+        {"ImageBase:", &t.ImageBaseMemo},         {"SizeOfImage:", &t.SizeOfImageMemo},
+        {"SizeOfHeaders:", &t.SizeOfHeadersMemo}, {"FileAlignment:", &t.FileAlignmentMemo},
+        {"CheckSum:", &t.CheckSumMemo},           {"SectionAlignment:", &t.SectionAlignmentMemo},
+        {"NumberOfSections:", &t.NumberOfSectionsMemo}, {"MZHeader:", &t.MZHeaderMemo},
+        {"PEHeader:", &t.PEHeaderMemo},           {"OptionalHeader:", &t.OptionalHeaderMemo},
+        {"DirectoriesStart:", &t.DirectoriesStartMemo}, {"SectionsStart:", &t.SectionStartMemo},
+    };
+    for (const auto& [caption, value] : values) field(out, "  ", caption, *value);
+
+    out += "  Directories:\n";
+    std::vector<std::vector<std::string>> rows;
+    for (const DirectoryRowText& d : t.Directories) rows.push_back({d.Directory, d.Rva, d.Size});
+    table(out, "    ", {"Directory", "RVA", "Size"}, rows);
+
+    out += "  Sections:\n";
+    rows.clear();
+    const Record& sections = pe["sections"];
+    for (std::size_t i = 0; i < t.Sections.size(); ++i) {
+        const SectionRowText& s = t.Sections[i];
+        // The name as decoded in the record; the numbers as the page writes them.
+        const std::string name = i < sections.size() ? str(sections[i], "name") : s.Name;
+        rows.push_back({name, s.Rva, s.VirtualSize, s.RawOffset, s.RawSize, s.Characteristics});
+    }
+    table(out, "    ", {"Name", "RVA", "Virtual size", "RAW Offset", "RAW Size", "Characteristics"}, rows);
+    if (t.SectionsTruncated) out += "    (truncated)\n";
+
+    out += "  Imports:\n";
+    for (const Record& lib : pe["imports"]) {
+        out += "    " + str(lib, "library") + "\n";
+        rows.clear();
+        for (const Record& f : lib["functions"])
+            rows.push_back({hex8(f["thunk_offset"]), hex8(f["thunk_value"]), hex4(f["ordinal"]), str(f, "name")});
+        table(out, "      ", {"Thunk Offset", "Thunk Value", "Ordinal", "Name"}, rows);
+    }
+    if (report.importsTruncated) out += "    (truncated)\n";
+
+    const Record& ex = pe["exports"];
+    if (ex.is_null()) {
+        out += "  Exports: This PE file has no export table.\n";
+    } else {
+        out += "  Exports:\n";
+        field(out, "    ", "Number of functions", hex8(ex["number_of_functions"]));
+        field(out, "    ", "Original name", str(ex, "name"));
+        field(out, "    ", "Number of names", hex8(ex["number_of_names"]));
+        field(out, "    ", "Address of name ordinals", hex8(ex["address_of_name_ordinals"]));
+        field(out, "    ", "Charasteristics", hex8(ex["characteristics"]));
+        field(out, "    ", "Base", hex8(ex["base"]));
+        field(out, "    ", "Address of functions", hex8(ex["address_of_functions"]));
+        field(out, "    ", "Address of names", hex8(ex["address_of_names"]));
+        rows.clear();
+        for (const Record& e : ex["entries"])
+            rows.push_back({hex4(e["ordinal"]), hex8(e["rva"]), hex8(e["offset"]), str(e, "name"),
+                            flag(e, "forwarded") ? "X" : ""});
+        table(out, "    ", {"Ordinal", "RVA", "Offset", "Name", "Forwarded"}, rows);
+        if (report.exportsTruncated) out += "    (truncated)\n";
+    }
+
+    const Record& hc = pe["hardcore"];
+    if (!hc.is_null()) {
+        out += "  Hardcore packer/cryptor/compressor detection:\n";
+        HardcoreScan scan;
+        for (const Record& h : hc) scan.Hits.push_back({h["length"].get<std::size_t>(), str(h, "name")});
+        const std::string result = HardcoreResult(scan);
+        field(out, "    ", "", result.empty() ? std::string("Nothing found") : result);
+    }
+}
+
 }  // namespace
 
-std::string FormatText(const Record& rec) {
+std::string FormatText(const FileReport& report) {
+    const Record& rec = report.record;
     std::string out = "File: " + str(rec, "path") + "\n";
     if (rec.contains("error")) {
         out += "Error: " + str(rec, "error") + "\n\n";
@@ -135,6 +246,7 @@ std::string FormatText(const Record& rec) {
     }
     extensionPage(out, rec);
     if (rec.contains("content")) contentPage(out, rec);
+    if (report.peText && rec.contains("pe") && rec["pe"].is_object()) pePage(out, report);
     out += "\n";
     return out;
 }

@@ -8,6 +8,6 @@
 
 namespace kx::cli {
 
-std::string FormatText(const Record& record);
+std::string FormatText(const FileReport& report);
 
 }  // namespace kx::cli

@@ -11,11 +11,23 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/blocks.h"
+#include "data/builtin_blocks.h"
+
 extern char** environ;
 
 namespace kxcli {
 
 namespace fs = std::filesystem;
+
+const kx::BlockStore& BuiltinStore() {
+    static const kx::BlockStore store = [] {
+        kx::BlockStore s;
+        kx::RegisterBuiltinBlocks(s);
+        return s;
+    }();
+    return store;
+}
 
 std::vector<std::string> RunResult::lines() const {
     std::vector<std::string> v;

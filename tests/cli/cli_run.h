@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+namespace kx {
+class BlockStore;
+}
+
 namespace kxcli {
+
+// The blocks compiled into kestrix-cli, for computing what it should show.
+const kx::BlockStore& BuiltinStore();
 
 struct RunResult {
     int exitCode = -1;

@@ -10,7 +10,6 @@
 #include "core/file_name.h"
 #include "core/header_match.h"
 #include "core/win1252.h"
-#include "data/builtin_blocks.h"
 #include "record_schema.h"
 
 using kxcli::RunCli;
@@ -18,15 +17,6 @@ using kxcli::TempDir;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-const kx::BlockStore& builtin() {
-    static const kx::BlockStore store = [] {
-        kx::BlockStore s;
-        kx::RegisterBuiltinBlocks(s);
-        return s;
-    }();
-    return store;
-}
 
 std::string hexOf(const std::string& bytes) {
     static const char* digits = "0123456789ABCDEF";
@@ -58,7 +48,7 @@ std::string statusName(kx::ExtensionStatus s) {
 }
 
 const kx::HeaderSignatureTable& headerTable() {
-    static const kx::HeaderSignatureTable t = kx::SplitHeaderSignatureTable(*kx::LoadBlockLines(builtin(), "HEADERSIGS"));
+    static const kx::HeaderSignatureTable t = kx::SplitHeaderSignatureTable(*kx::LoadBlockLines(kxcli::BuiltinStore(), "HEADERSIGS"));
     return t;
 }
 
@@ -140,7 +130,7 @@ TEST(CliRecords, ExtensionInfoIsTheLookupOfTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const Json rec = onlyRecord(RunCli({"--json", d.write(c.file, "x")}));
-        const kx::ExtensionLookup look = kx::LookUpExtension(builtin(), kx::ExtensionOfPath(c.file));
+        const kx::ExtensionLookup look = kx::LookUpExtension(kxcli::BuiltinStore(), kx::ExtensionOfPath(c.file));
         const Json& info = rec["extension_info"];
         if (!c.status.empty()) EXPECT_EQ(info["status"], c.status);
         EXPECT_EQ(info["status"], statusName(look.Status));
