@@ -1,7 +1,6 @@
 #include "core/content_info.h"
 
 #include <array>
-#include <cstring>
 
 namespace kx {
 
@@ -16,21 +15,17 @@ constexpr std::array<bool, 256> MakeTextBytes() {
 }
 constexpr std::array<bool, 256> TextBytes = MakeTextBytes();
 
-constexpr std::uint64_t Repeat(std::uint8_t b) { return 0x0101010101010101ULL * b; }
-
-// True when all eight bytes of `w` lie in 32..126. A byte with its high bit
-// set fails on its own lane (carries only ever spill into higher lanes), so
-// the test is exact for the word as a whole.
-inline bool AllPrintableAscii(std::uint64_t w) {
-    const std::uint64_t high = Repeat(0x80);
-    const std::uint64_t atLeast32 = w + Repeat(0x60);  // high bit set when b >= 0x20
-    const std::uint64_t atLeast127 = w + Repeat(0x01); // high bit set when b >= 0x7F
-    return ((~w & atLeast32 & ~atLeast127) & high) == high;
+// The same set as arithmetic, so that a block of bytes can be checked
+// without a branch or a table look-up per byte (compilers turn the block
+// loop below into vector instructions).
+inline std::uint8_t NotText(std::uint8_t b) {
+    return !(static_cast<std::uint8_t>(b - 32) < 95 || b == 9 || b == 10 || b == 13 || b == 169 || b == 171 ||
+             b == 174);
 }
 
-// Words per block: the block is checked as a whole before any byte is
-// looked at on its own, which keeps the common case free of branches.
-constexpr std::size_t BlockWords = 8;
+// Bytes per block: the block is decided as a whole, so a binary byte is
+// found at most 63 bytes late, and a text file costs one test per block.
+constexpr std::size_t BlockBytes = 64;
 
 }  // namespace
 
@@ -46,24 +41,14 @@ bool IsBinaryContentDirect(ByteView bytes) {
 bool IsBinaryContent(ByteView bytes) {
     const std::uint8_t* p = bytes.data();
     const std::uint64_t n = bytes.size();
-    constexpr std::size_t blockBytes = BlockWords * 8;
     std::uint64_t i = 0;
-    while (i + blockBytes <= n) {
-        bool printable = true;
-        for (std::size_t k = 0; k < BlockWords; ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i + 8 * k, 8);
-            printable &= AllPrintableAscii(w);
-        }
-        if (!printable) {
-            // Tabs, line breaks and the three high text bytes end up here.
-            for (std::size_t k = 0; k < blockBytes; ++k)
-                if (!TextBytes[p[i + k]]) return true;
-        }
-        i += blockBytes;
+    for (; i + BlockBytes <= n; i += BlockBytes) {
+        std::uint8_t any = 0;
+        for (std::size_t k = 0; k < BlockBytes; ++k) any |= NotText(p[i + k]);
+        if (any) return true;
     }
     for (; i < n; ++i)
-        if (!TextBytes[p[i]]) return true;
+        if (NotText(p[i])) return true;
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "core/header_match.h"
 
+#include "core/file_name.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -121,6 +123,15 @@ bool HeaderSignatureMatches(std::string_view signature, std::string_view headerH
 // mapped to the classes that occur in some string (class 0: in none, which
 // always leads back to the root), and the automaton is stored as a complete
 // transition table, so the search costs one table step per byte.
+//
+// Only the first AutomatonDepth bytes of a string go into the automaton; a
+// longer string is compared in full wherever its prefix ends. That keeps the
+// table small (the longest strings run to about a thousand bytes) at the cost
+// of a comparison per occurrence of such a prefix, which is rare.
+
+namespace {
+constexpr std::size_t AutomatonDepth = 12;
+}
 
 struct ContentStringIndex::Impl {
     std::vector<std::string> strings;          // distinct folded strings, by id
@@ -131,14 +142,19 @@ struct ContentStringIndex::Impl {
     std::array<std::uint16_t, 256> classOf{};  // 0: the byte is in no string
     std::uint32_t columns = 0;                 // classes other than 0
     std::vector<std::uint32_t> delta;          // node * columns + class - 1 -> node
-    std::vector<std::int32_t> outId;           // the string that ends at the node, or -1
+    std::vector<std::int32_t> outId;           // the whole string that ends at the node, or -1
     std::vector<std::uint32_t> report;         // the node itself or the nearest suffix node with a string, or 0
     std::vector<std::uint32_t> chain;          // report of the node's failure node: the next string to report
+    std::vector<std::uint32_t> longBegin;      // node: longIds[longBegin[node] .. longBegin[node+1]) start here
+    std::vector<std::uint32_t> longIds;        // strings longer than the automaton, by the node of their prefix
 
     std::uint32_t addNode() {
         delta.resize(delta.size() + columns, 0);
         outId.push_back(-1);
         return static_cast<std::uint32_t>(outId.size() - 1);
+    }
+    std::uint32_t slot(std::uint32_t node, char c) const {
+        return node * columns + classOf[static_cast<std::uint8_t>(c)] - 1;
     }
 };
 
@@ -161,11 +177,12 @@ ContentStringIndex::ContentStringIndex(HeaderTableRef table) : d_(std::make_uniq
     // Byte classes.
     std::array<bool, 256> used{};
     for (const std::string& s : d.strings)
-        for (char c : s) used[static_cast<std::uint8_t>(c)] = true;
+        for (std::size_t i = 0; i < s.size() && i < AutomatonDepth; ++i) used[static_cast<std::uint8_t>(s[i])] = true;
     for (int b = 0; b < 256; ++b)
         if (used[b]) d.classOf[b] = static_cast<std::uint16_t>(++d.columns);
 
-    // The trie.
+    // The trie of the prefixes.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> longAt;  // (node, string id)
     d.addNode();  // the root
     for (std::uint32_t id = 0; id < d.strings.size(); ++id) {
         const std::string& s = d.strings[id];
@@ -174,21 +191,28 @@ ContentStringIndex::ContentStringIndex(HeaderTableRef table) : d_(std::make_uniq
             continue;
         }
         std::uint32_t node = 0;
-        for (char c : s) {
-            const std::size_t slot = std::size_t(node) * d.columns + d.classOf[static_cast<std::uint8_t>(c)] - 1;
-            if (d.delta[slot] == 0) {
+        for (std::size_t i = 0; i < s.size() && i < AutomatonDepth; ++i) {
+            if (d.delta[d.slot(node, s[i])] == 0) {
                 const std::uint32_t child = d.addNode();
-                d.delta[std::size_t(node) * d.columns + d.classOf[static_cast<std::uint8_t>(c)] - 1] = child;
-                node = child;
-            } else {
-                node = d.delta[slot];
+                d.delta[d.slot(node, s[i])] = child;
             }
+            node = d.delta[d.slot(node, s[i])];
         }
-        d.outId[node] = static_cast<std::int32_t>(id);
+        if (s.size() <= AutomatonDepth)
+            d.outId[node] = static_cast<std::int32_t>(id);
+        else
+            longAt.emplace_back(node, id);
     }
+    const std::size_t nodes = d.outId.size();
+    std::sort(longAt.begin(), longAt.end());
+    d.longBegin.assign(nodes + 1, 0);
+    for (const auto& [node, id] : longAt) {
+        ++d.longBegin[node + 1];
+        d.longIds.push_back(id);
+    }
+    for (std::size_t i = 0; i < nodes; ++i) d.longBegin[i + 1] += d.longBegin[i];
 
     // Failure links, breadth first, turning the trie into a complete table.
-    const std::size_t nodes = d.outId.size();
     std::vector<std::uint32_t> fail(nodes, 0), queue;
     d.report.assign(nodes, 0);
     d.chain.assign(nodes, 0);
@@ -226,8 +250,10 @@ std::size_t ContentStringIndex::stringCount() const { return d_->strings.size();
 const std::string& ContentStringIndex::string(std::uint32_t id) const { return d_->strings.at(id); }
 
 std::size_t ContentStringIndex::memoryBytes() const {
-    return d_->delta.size() * sizeof(std::uint32_t) + d_->outId.size() * sizeof(std::int32_t) +
-           (d_->report.size() + d_->chain.size()) * sizeof(std::uint32_t);
+    const Impl& d = *d_;
+    return (d.delta.size() + d.report.size() + d.chain.size() + d.longBegin.size() + d.longIds.size()) *
+               sizeof(std::uint32_t) +
+           d.outId.size() * sizeof(std::int32_t);
 }
 
 std::vector<std::uint8_t> ContentStringIndex::findStrings(std::string_view text,
@@ -253,21 +279,29 @@ std::vector<std::uint8_t> ContentStringIndex::findStrings(std::string_view text,
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint16_t cls = d.classOf[static_cast<std::uint8_t>(text[i])];
         state = cls ? delta[std::size_t(state) * columns + cls - 1] : 0;
-        std::uint32_t u = d.report[state];
         // Bounded by the number of nodes over the whole pass: each is reported once.
-        while (u != 0 && !reported[u]) {
+        for (std::uint32_t u = d.report[state]; u != 0 && !reported[u]; u = d.chain[u]) {
             reported[u] = 1;
             const std::uint32_t id = static_cast<std::uint32_t>(d.outId[u]);
             if (want[id] && !found[id]) {
                 found[id] = 1;
                 if (--remaining == 0) return found;
             }
-            u = d.chain[u];
+        }
+        // Long strings whose prefix (the last AutomatonDepth bytes) ends here.
+        for (std::uint32_t j = d.longBegin[state]; j < d.longBegin[state + 1]; ++j) {
+            const std::uint32_t id = d.longIds[j];
+            if (!want[id] || found[id]) continue;
+            const std::string& s = d.strings[id];
+            const std::size_t start = i + 1 - AutomatonDepth;
+            if (text.size() - start >= s.size() && text.compare(start, s.size(), s) == 0) {
+                found[id] = 1;
+                if (--remaining == 0) return found;
+            }
         }
     }
     return found;
 }
-
 
 std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText, std::string_view contentText,
                                                  bool skipContent, HeaderTableRef table,
@@ -365,7 +399,9 @@ std::optional<ExtensionFix> CheckExtension(std::string_view path, std::string_vi
     std::size_t cut = 0;
     if (!current.empty()) {
         fix.Question = "It looks like current extension of your file (." + std::string(current) + ") might be invalid";
-        cut = current.size() + 1;
+        // The dot and the old extension as the path spells them (upper-casing
+        // may change the length of letters beyond ASCII).
+        cut = ExtensionOfPath(path).size();
     } else {
         fix.Question = "It looks like your file doesn't have any extension";
     }

@@ -27,9 +27,6 @@ inline constexpr std::size_t ContentWindowBytes = 5242880;
 // Signatures are compared with the first 1,300 bytes (2,600 hex digits):
 // the longest signature of the data is 512 bytes, with room to spare.
 inline constexpr std::size_t HeaderWindowBytes = 1300;
-// The number of match tabs the first versions had room for. Matches beyond it
-// are all kept now; the window says how many there are when it is exceeded.
-inline constexpr std::size_t MaxHeaderMatches = 255;
 
 // The three lists of the database, owned.
 struct HeaderSignatureTable {

@@ -8,6 +8,8 @@
 #include "data/builtin_blocks.h"
 #include "ui/about_form.h"
 #include "ui/characteristics.h"
+#include "ui/export_form.h"
+#include "ui/import_form.h"
 #include "ui/main.h"
 
 static void initAssets() { Q_INIT_RESOURCE(kestrix_assets); }
@@ -29,6 +31,8 @@ void PrepareApplication() {
 
 void CreateOtherWindows(TForm1* form1) {
     // In their order; they live as long as the main window.
+    new TForm2(form1);
+    new TForm3(form1);
     new Taboutt(form1);
     new TForm4(form1);
 }

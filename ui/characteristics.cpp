@@ -2,27 +2,12 @@
 
 #include <QFrame>
 
+#include "core/pe.h"
+
 namespace kx {
 
 TForm4* Form4 = nullptr;
 
-const std::array<SectionFlag, 15> kSectionFlags = {{
-    {"Shareable in memory", 0x10000000},
-    {"Executable as code", 0x20000000},
-    {"Readable", 0x40000000},
-    {"Writeable", 0x80000000},
-    {"Contains extended relocations", 0x01000000},
-    {"Discardable as needed", 0x02000000},
-    {"Can't be cached", 0x04000000},
-    {"Not pageable", 0x08000000},
-    {"Contains COMDAT data", 0x00001000},
-    {"Contains comments or other infos", 0x00000200},
-    {"Won't become part of the image", 0x00000800},
-    {"Contains executable code", 0x00000020},
-    {"Contains initialized data", 0x00000040},
-    {"Contains uninitialized data", 0x00000080},
-    {"Shouldn't be padded to next boundary", 0x00000008},
-}};
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Form4 = this;

@@ -25,13 +25,6 @@ public:
     QPushButton* Button1 = nullptr;     // "Close"
 };
 
-struct SectionFlag {
-    const char* caption;
-    std::uint32_t mask;
-};
-// The fifteen flags, from the top box to the bottom one.
-extern const std::array<SectionFlag, 15> kSectionFlags;
-
 extern TForm4* Form4;
 
 }  // namespace kx

@@ -31,6 +31,7 @@ TForm1::TForm1(const BlockStore& blocks, QWidget* parent) : QMainWindow(parent),
 }
 
 TForm1::~TForm1() {
+    StopContentAnalysis();
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -125,7 +126,7 @@ bool TForm1::FormCreate(const QStringList& args) {
         ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
         return false;
     }
-    PeSignatureList = std::move(*pe);
+    PeSignatures = std::make_shared<const PeSignatureList>(LoadPeSignatureList(*pe));
     auto headers = LoadBlockLines(blocks_, "HEADERSIGS");
     if (!headers) {
         ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
@@ -137,6 +138,7 @@ bool TForm1::FormCreate(const QStringList& args) {
         HeaderContentList.push_back(std::move((*headers)[3 * a + 1]));
         HeaderTypeList.push_back(std::move((*headers)[3 * a + 2]));
     }
+    HeaderContentIndex = std::make_shared<const ContentStringIndex>(HeaderSignatureTable());
 
     // Step 6: settings and frame style.
     int infoPage = 0;
@@ -219,6 +221,7 @@ void TForm1::AnalyzeProcedure() {
 void TForm1::_CloseFile() {
     // Workers that still read the old file keep their own reference to it.
     CurrentFile.View.reset();
+    PeData.Exports = ExportTable();
 }
 
 void TForm1::clear() {

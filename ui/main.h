@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTabBar>
@@ -17,12 +18,16 @@
 
 #include "controls/PCheck.h"
 #include "core/blocks.h"
+#include "core/pe_analysis.h"
+#include "core/header_match.h"
 #include "platform/os/mapped_file.h"
 #include "ui/widgets.h"
 
 class QDropEvent;
 
 namespace kx {
+
+class TContentAnalyzeThread;
 
 // The one file every analysis looks at.
 struct TCurrentFile {
@@ -50,8 +55,17 @@ public:
     // --- the current file and its road ---
     TCurrentFile CurrentFile;
     bool OpenWithoutDialog = false;
-    std::vector<std::string> PeSignatureList;
+    // The PE signature database, loaded once (patterns cut to 341 characters).
+    std::shared_ptr<const PeSignatureList> PeSignatures;
+    // What the PE Info page shows of the last PE image: header model, import
+    // list, export table and detection. The export table is renewed for every file.
+    PeAnalysis PeData;
+    QLabel* SectionsTruncatedNote = nullptr;
     std::vector<std::string> HeaderHexList, HeaderContentList, HeaderTypeList;
+    // The content strings of the header database, folded and indexed once
+    // for the one-pass search (built in FormCreate, shared with the worker).
+    std::shared_ptr<const ContentStringIndex> HeaderContentIndex;
+    HeaderTableRef HeaderSignatureTable() const { return {HeaderHexList, HeaderContentList, HeaderTypeList}; }
 
     void AnalyzeProcedure();
     void _CloseFile();
@@ -86,6 +100,21 @@ public:
     void Button2Click();               // OEP help
     void Button5Click();               // OEP finder
     void ListView1Click();             // section flags of the selected section
+    void Button3Click();               // View Imports
+    void Button6Click();               // View Exports
+    // --- page 1: the header and content analysis ---
+    void Button11Click();           // starts an analysis (ignored while one runs)
+    void Button12Click();           // its help text
+    void TabbedNotebook2Change();   // shows the match of the selected tab
+    void OfferExtensionFix();       // the rename question for the best match
+    void HeaderURLClick();          // opens the shown web address
+    void at_archMouseDown(TPCheck* sender, Qt::MouseButton button);  // display-only boxes
+    void StopContentAnalysis();     // ends a running worker without results (window closing)
+    bool SkipContent = false;              // taken when an analysis starts
+    std::string AnalysisExtension;         // the current extension when it started
+    std::vector<std::uint32_t> HeaderMatchList;  // the matches shown as tabs, in table order
+    std::weak_ptr<const MappedFile> HeaderMatchFile;  // the file HeaderMatchList was found in
+    QPointer<TContentAnalyzeThread> ContentAnalyzeThread;  // the running analysis, if any
 
     // --- controls of the window ---
     QWidget* Panel1 = nullptr;

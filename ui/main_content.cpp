@@ -1,5 +1,14 @@
-// Page 1 of the main window, "Content info".
+// Page 1 of the main window, "Content info": the file's plain facts, and
+// the header and content analysis with its rename offer.
+#include <QSignalBlocker>
+
+#include "core/content_info.h"
+#include "platform/os/file_facts.h"
+#include "platform/url.h"
 #include "ui/main.h"
+#include "ui/message_box.h"
+#include "ui/text.h"
+#include "ui/threads_unit.h"
 
 namespace kx {
 
@@ -9,15 +18,36 @@ TPCheck* makeBox(QWidget* parent, const char* name, const char* caption, int x, 
     c->setObjectName(QString::fromLatin1(name));
     c->setCaption(QString::fromLatin1(caption));
     c->setGeometry(x, y, w, 19);
+    c->setFlat(true);
+    c->setTransparent(true);
+    c->setShowFocused(false);
+    c->setPlayMusic(false);
     return c;
 }
 
 QLabel* makeValue(QWidget* parent, const char* name, int x, int y, int w) {
-    auto* l = new QLabel(parent);
+    auto* l = new QLabel(QStringLiteral("   "), parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(x, y, w, 16);
+    l->setAlignment(Qt::AlignCenter);
     return l;
 }
+
+const char* const kRenameError = "There was an error while renaming the file, there may be another file with that same name.";
+
+const char* const kAnalysisHelp[] = {
+    "If you click that button Kestrix will try to analyze the file header and",
+    "content and list the most probably file types of the selected file, the default",
+    "extension for that file type and a realted Web link where you cand get more info",
+    "about that file type or download software to open it.",
+    "",
+    "You can avoid content analyzing by checking the \"Skip file content\" checkbox. If you do so,",
+    "Kestrix will analyze only the header of the file and, of course, more (false) results will occur.",
+    "",
+    "After analyzing the file, all the results will be displayed in the tabbed panel below,",
+    "each page for each result. The title of each page consists in a percentage showing the probability",
+    "of each file type to be the real file type of the analyzed file",
+};
 }  // namespace
 
 void TForm1::BuildContentPage() {
@@ -109,8 +139,113 @@ void TForm1::BuildContentPage() {
     HeaderURL = new TMemo(Panel3);
     HeaderURL->setObjectName(QStringLiteral("HeaderURL"));
     HeaderURL->setGeometry(8, 128, 316, 21);
+
+    for (TPCheck* box : {at_arch, at_read, at_sys, at_hid, at_tmp, at_comp, content_binary, content_text}) {
+        box->setHotTrack(false);
+        box->setShowHandCursor(false);
+        connect(box, &TPCheck::OnMouseDown, this,
+                [this, box](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { at_archMouseDown(box, button); });
+    }
+    connect(Button11, &QPushButton::clicked, this, [this] { Button11Click(); });
+    connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
+    connect(TabbedNotebook2, &QTabBar::currentChanged, this, [this] { TabbedNotebook2Change(); });
+    connect(HeaderURL, &TMemo::clicked, this, [this] { HeaderURLClick(); });
 }
 
-void TForm1::Populate_Content_Info() {}
+void TForm1::Populate_Content_Info() {
+    const FileContentInfo info =
+        MakeFileContentInfo(CurrentFile.FileSize, CurrentFile.bytes(), ReadFileStamp(CurrentFile.FilePath));
+    FileSizeEdit->setText(QString::fromStdString(info.SizeText));
+    First16HEX->setText(QString::fromStdString(info.FirstBytesHex));
+    First16ASCII->setText(FromWin1252(info.FirstBytesText));
+    accessed_memo->setText(QString::fromStdString(info.AccessedText));
+    modified_memo->setText(QString::fromStdString(info.ModifiedText));
+    created_memo->setText(QString::fromStdString(info.CreatedText));
+    at_arch->setChecked(info.Archive);
+    at_tmp->setChecked(info.Temporary);
+    at_read->setChecked(info.ReadOnly);
+    at_sys->setChecked(info.System);
+    at_comp->setChecked(info.Compressed);
+    at_hid->setChecked(info.Hidden);
+    content_binary->setChecked(info.IsBinary);
+    content_text->setChecked(!content_binary->Checked());
+}
+
+void TForm1::at_archMouseDown(TPCheck* sender, Qt::MouseButton button) {
+    // The box has just inverted itself; put it back: these boxes only show state.
+    if (sender && button == Qt::LeftButton) sender->setChecked(!sender->Checked());
+}
+
+void TForm1::Button11Click() {
+    if (Button11->text() == QStringLiteral("Analyzing...")) return;
+    if (!IsExistingFile(CurrentFile.FilePath)) {
+        ShowMessage(MsgKind::Error,
+                    QStringLiteral("File \"%1\" does not exist.").arg(FromLocalPath(CurrentFile.FilePath)), this);
+        return;
+    }
+    if (!CurrentFile.View) return;  // nothing loaded to analyse
+    // Running from the press on, so a press before the worker's first step
+    // cannot start a second analysis.
+    Button11->setText(QStringLiteral("Analyzing..."));
+    Button11->setEnabled(false);
+    auto* worker = new TContentAnalyzeThread(this);
+    ContentAnalyzeThread = worker;
+    worker->start();
+}
+
+void TForm1::StopContentAnalysis() {
+    if (TContentAnalyzeThread* worker = ContentAnalyzeThread.data()) {
+        StopWorker(worker);
+        delete worker;
+    }
+}
+
+void TForm1::TabbedNotebook2Change() {
+    if (HeaderMatchList.empty()) return;
+    // Matches of a file that is no longer open are not shown for the new one.
+    const auto matchFile = HeaderMatchFile.lock();
+    if (!matchFile || matchFile != CurrentFile.View) return;
+    const int tab = TabbedNotebook2->currentIndex();
+    if (tab < 0 || static_cast<std::size_t>(tab) >= HeaderMatchList.size()) return;
+    const std::uint32_t k = HeaderMatchList[static_cast<std::size_t>(tab)];
+    if (k >= HeaderTypeList.size()) return;
+    const HeaderType type = SplitTypeLine(HeaderTypeList[k]);
+    HeaderEXT->setMemoText(FromWin1252(ExtensionDisplay(type.Extensions)));
+    HeaderFileType->setMemoText(FromWin1252(type.FileType));
+    const bool hasAddress = !type.WebAddress.empty();
+    HeaderURL->setMemoText(FromWin1252(type.WebAddress));
+    HeaderURL->viewport()->setCursor(hasAddress ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QPalette pal = HeaderURL->palette();
+    pal.setColor(QPalette::Text, hasAddress ? Qt::red : Qt::black);
+    HeaderURL->setPalette(pal);
+}
+
+void TForm1::OfferExtensionFix() {
+    const auto fix = CheckExtension(CurrentFile.FilePath, ExtensMemo->text().toStdString(),
+                                    HeaderEXT->memoText().toStdString(), HeaderFileType->memoText().toStdString());
+    if (!fix) return;  // the extension fits
+    if (ShowMessage(MsgKind::Confirm, QString::fromStdString(fix->Question), this) != MsgResult::Yes) return;
+
+    _CloseFile();  // so that it can be renamed
+    const RenameResult renamed = RenameFileNoReplace(CurrentFile.FilePath, fix->NewPath);
+    if (renamed.Outcome == RenameOutcome::Renamed)
+        CurrentFile.FilePath = fix->NewPath;
+    else
+        ShowMessage(MsgKind::Error, QString::fromLatin1(kRenameError), this);
+    // Either way the file is opened again, under whichever name it has now.
+    OpenWithoutDialog = true;
+    Button1Click();
+}
+
+void TForm1::HeaderURLClick() {
+    const QString address = HeaderURL->memoText();
+    if (!address.isEmpty()) OpenWebAddress(address);  // http, https and ftp only
+}
+
+void TForm1::Button12Click() {
+    QStringList lines;
+    for (const char* line : kAnalysisHelp) lines << QString::fromLatin1(line);
+    ShowMessage(MsgKind::Information, lines.join(QChar('\r')), this);
+}
 
 }  // namespace kx

@@ -1,8 +1,10 @@
 // Page 2 of the main window, "PE Info".
-#include <QHeaderView>
 
 #include "platform/oep_plugin.h"
+#include "core/pe_format.h"
 #include "ui/characteristics.h"
+#include "ui/export_form.h"
+#include "ui/import_form.h"
 #include "ui/main.h"
 #include "ui/message_box.h"
 #include "ui/pe_help.h"
@@ -26,26 +28,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
     return b;
 }
 
-QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns, const QList<int>& widths,
-                      int x, int y, int w, int h) {
-    auto* l = new QTreeWidget(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(x, y, w, h);
-    l->setRootIsDecorated(false);
-    l->setSelectionBehavior(QAbstractItemView::SelectRows);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    l->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    l->setHeaderLabels(columns);
-    QHeaderView* hv = l->header();
-    hv->setSectionsClickable(false);
-    hv->setSectionsMovable(false);
-    hv->setStretchLastSection(false);
-    for (int i = 0; i < widths.size(); ++i) {
-        hv->setSectionResizeMode(i, QHeaderView::Fixed);
-        l->setColumnWidth(i, widths[i]);
-    }
-    return l;
-}
 }  // namespace
 
 void TForm1::BuildPePage() {
@@ -111,12 +93,18 @@ void TForm1::BuildPePage() {
 
     auto* d = new QLabel(QStringLiteral("Directories:"), Page2);
     d->setGeometry(4, 188, 100, 15);
-    ListView2 = makeList(Page2, "ListView2", {"Directory", "RVA", "Size"}, {110, 65, 65}, 4, 203, 248, 122);
+    ListView2 = MakeReportList(Page2, "ListView2", {"Directory", "RVA", "Size"}, {110, 65, 65});
+    ListView2->setGeometry(4, 203, 248, 122);
     auto* s = new QLabel(QStringLiteral("Sections:"), Page2);
     s->setGeometry(258, 188, 100, 15);
-    ListView1 = makeList(Page2, "ListView1",
-                         {"Name", "RVA", "Virtual size", "RAW Offset", "RAW Size", "Characteristics"},
-                         {50, 65, 65, 72, 65, 85}, 258, 203, 424, 122);
+    ListView1 = MakeReportList(Page2, "ListView1",
+                               {"Name", "RVA", "Virtual size", "RAW Offset", "RAW Size", "Characteristics"},
+                               {50, 65, 65, 72, 65, 85});
+    ListView1->setGeometry(258, 203, 424, 122);
+    SectionsTruncatedNote = new QLabel(QStringLiteral("(truncated)"), Page2);
+    SectionsTruncatedNote->setGeometry(620, 188, 62, 15);
+    SectionsTruncatedNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SectionsTruncatedNote->hide();
 
     auto* note = new QLabel(
         QStringLiteral("NOTE: Click on each label/textbox to get addtitional help about the informations displayed."),
@@ -137,6 +125,8 @@ void TForm1::BuildPePage() {
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
 }
 
 void TForm1::PEinfoINFO(QObject* sender) {
@@ -174,7 +164,56 @@ void TForm1::ListView1Click() {
     Form4->exec();
 }
 
-void TForm1::Populate_PE_Main_Info() {}
-void TForm1::Processed_with() {}
+void TForm1::Populate_PE_Main_Info() {
+    auto analysis = AnalyzePe(CurrentFile.bytes(), *PeSignatures);
+    if (!analysis) return;  // not reached: only called for images that passed IsValidPE
+    PeData = std::move(*analysis);
+    const PeMainInfoText t = FormatPeMainInfo(PeData.Image);
+    auto show = [](TMemo* m, const std::string& text) { m->setMemoText(QString::fromStdString(text)); };
+    show(EntryPointRVA, t.EntryPointRVA);
+    show(EntryPointRAW, t.EntryPointRAW);
+    show(ImageBaseMemo, t.ImageBaseMemo);
+    show(SizeOfImageMemo, t.SizeOfImageMemo);
+    show(SizeOfHeadersMemo, t.SizeOfHeadersMemo);
+    show(FileAlignmentMemo, t.FileAlignmentMemo);
+    show(CheckSumMemo, t.CheckSumMemo);
+    show(SectionAlignmentMemo, t.SectionAlignmentMemo);
+    show(NumberOfSectionsMemo, t.NumberOfSectionsMemo);
+    show(MZHeaderMemo, t.MZHeaderMemo);
+    show(PEHeaderMemo, t.PEHeaderMemo);
+    show(SectionStartMemo, t.SectionStartMemo);
+    show(OptionalHeaderMemo, t.OptionalHeaderMemo);
+    show(DirectoriesStartMemo, t.DirectoriesStartMemo);
+
+    ListView2->clear();
+    for (const DirectoryRowText& d : t.Directories)
+        new QTreeWidgetItem(ListView2, {QString::fromStdString(d.Directory), QString::fromStdString(d.Rva),
+                                        QString::fromStdString(d.Size)});
+    ListView1->clear();
+    for (const SectionRowText& r : t.Sections)
+        new QTreeWidgetItem(ListView1, {FromWin1252(r.Name), QString::fromStdString(r.Rva),
+                                        QString::fromStdString(r.VirtualSize), QString::fromStdString(r.RawOffset),
+                                        QString::fromStdString(r.RawSize),
+                                        QString::fromStdString(r.Characteristics)});
+    SectionsTruncatedNote->setVisible(t.SectionsTruncated);
+}
+
+void TForm1::Processed_with() { ProcessedWith->setMemoText(FromWin1252(PeData.Detection.Text)); }
+
+void TForm1::Button3Click() {
+    if (!Form2) return;
+    Form2->Imports = &PeData.Imports;
+    Form2->exec();
+}
+
+void TForm1::Button6Click() {
+    if (PeData.Exports.NoExportTable) {
+        ShowMessage(MsgKind::Information, QStringLiteral("This PE file has no export table."), this);
+        return;
+    }
+    if (!Form3) return;
+    Form3->Exports = &PeData.Exports;
+    Form3->exec();
+}
 
 }  // namespace kx

@@ -1,5 +1,6 @@
 #include "widgets.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTextBlock>
@@ -56,6 +57,35 @@ void TPageControl::onCurrentChanged(int index) {
         return;
     }
     shown_ = index;
+}
+
+QTreeWidget* MakeReportList(QWidget* parent, const QString& name, const QStringList& columns,
+                            const QList<int>& widths) {
+    auto* l = new QTreeWidget(parent);
+    l->setObjectName(name);
+    l->setRootIsDecorated(false);
+    l->setUniformRowHeights(true);
+    l->setSelectionBehavior(QAbstractItemView::SelectRows);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l->setSortingEnabled(false);
+    l->setHeaderLabels(columns);
+    QHeaderView* hv = l->header();
+    hv->setSectionsClickable(false);
+    hv->setSectionsMovable(false);
+    hv->setStretchLastSection(false);
+    for (int i = 0; i < widths.size(); ++i) {
+        hv->setSectionResizeMode(i, QHeaderView::Fixed);
+        if (widths[i] >= 0) l->setColumnWidth(i, widths[i]);
+    }
+    return l;
+}
+
+void SetBackground(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
 }
 
 QColor CaptionBlue() { return QColor(0, 0, 255); }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <functional>
 
 namespace kx {
@@ -51,6 +52,14 @@ private:
     int shown_ = -1;
     bool reverting_ = false;
 };
+
+// A read-only report list with whole-row selection and fixed columns whose
+// headers do not react to clicks. A width of -1 keeps the default width.
+QTreeWidget* MakeReportList(QWidget* parent, const QString& name, const QStringList& columns,
+                            const QList<int>& widths);
+
+// Fills the widget's background with `colour`.
+void SetBackground(QWidget* w, const QColor& colour);
 
 // The blue caption colour of the pages.
 QColor CaptionBlue();

@@ -161,7 +161,9 @@ TEST(HeaderMatch, ContentWindowEndsAt5MiB) {
 
 TEST(HeaderMatch, OnePassSearchAgreesWithDirectSearch) {
     // Random tables over a small alphabet: many overlaps, prefixes and
-    // suffixes of one another, repeated and empty strings.
+    // suffixes of one another, repeated and empty strings, short ones and
+    // ones longer than the automaton holds; the file is noise mixed with
+    // pieces of the table's own strings, so that many of them occur.
     std::mt19937 rng(2024);
     const std::string alphabet("ABab'\0>", 7);
     auto randomText = [&](std::size_t maxLen) {
@@ -170,27 +172,59 @@ TEST(HeaderMatch, OnePassSearchAgreesWithDirectSearch) {
         for (std::size_t i = 0; i < n; ++i) s.push_back(alphabet[rng() % alphabet.size()]);
         return s;
     };
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         HeaderSignatureTable t;
+        std::vector<std::string> pieces;
         const int entries = 1 + rng() % 12;
         for (int e = 0; e < entries; ++e) {
             t.HeaderHexList.push_back(rng() % 4 ? "41" : "42");
             std::string line = "<|>";
             const int strings = rng() % 4;
             for (int s = 0; s < strings; ++s) {
-                std::string str = randomText(5);
+                std::string str = randomText(round % 2 ? 30 : 5);
                 if (str.find("<|>") != std::string::npos) continue;
                 line += str + "<|>";
+                pieces.push_back(str);
             }
             t.HeaderContentList.push_back(line);
             t.HeaderTypeList.push_back("X<|>x");
         }
-        std::string file = "A" + randomText(60);
-        for (char& c : file)
+        std::string file = "A";
+        for (int part = 0; part < 8; ++part) {
+            if (!pieces.empty() && rng() % 2) {
+                std::string p = pieces[rng() % pieces.size()];
+                if (!p.empty() && rng() % 3 == 0) p.pop_back();  // nearly, but not quite
+                file += p;
+            }
+            file += randomText(8);
+        }
+        for (char& c : file) {
             if (c == '\'') c = '\0';
+            if (c == 'a' || c == 'b') c = static_cast<char>(c - 'a' + 'A');  // as the folded strings
+        }
         Match(t, file);
         Match(t, file, true);
     }
+}
+
+TEST(HeaderMatch, LongStringsSharingAPrefix) {
+    const std::string a14(14, 'A');
+    const HeaderSignatureTable t = Table({
+        {"41", ("<|>" + a14 + "B<|>").c_str(), "B<|>b"},
+        {"41", ("<|>" + a14 + "C<|>").c_str(), "C<|>c"},
+        {"41", ("<|>" + a14 + "A<|>").c_str(), "A<|>a"},
+    });
+    struct Case {
+        std::string file;
+        Matches expected;
+    };
+    const Case cases[] = {
+        {std::string(40, 'A') + "C", {1, 2}},
+        {std::string(15, 'A') + "B", {0, 2}},
+        {std::string(14, 'A') + "B" + std::string(14, 'A') + "C", {0, 1}},
+        {std::string(14, 'A'), {}},  // the prefix alone
+    };
+    for (const Case& c : cases) EXPECT_EQ(Match(t, c.file), c.expected) << c.file;
 }
 
 TEST(HeaderMatch, EveryMatchIsKeptBeyond255) {

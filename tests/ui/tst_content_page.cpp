@@ -1,0 +1,394 @@
+// The "Content info" page: the file's facts, the display-only boxes, and
+// the header and content analysis with its tabs, fields and rename offer.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "kx_test_env.h"
+#include "platform/url.h"
+#include "ui/main.h"
+#include "ui/threads_unit.h"
+
+using namespace kxtest;
+
+namespace {
+
+// A small header database: a JPEG entry, three ZIP-based ones (one with
+// content strings, one with a longer signature) and one whose extension
+// holds a character no Windows file name may have.
+const char* const kHeaderSigs =
+    "FFD8FF\r\n<|>\r\nJPG/JPEG<|>JPEG image<a>https://jpeg.org/\r\n"
+    "504B0304\r\n<|>.XMIPK<|>.PROJ<|>\r\nZUML<|>Poseidon for UML project file<a>http://www.example.org/zuml\r\n"
+    "504B0304\r\n<|>\r\nZIP<|>ZIP archive\r\n"
+    "504B030414000600\r\n<|>\r\nJAR<|>Java archive\r\n"
+    "1E8C08\r\n<|>\r\nC4*<|>Clonk game data\r\n";
+
+const QByteArray kJpeg("\xFF\xD8\xFF\xE0 JFIF", 9);
+const QByteArray kZip("PK\x03\x04\x14\x00\x06\x00", 8);
+
+QString readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+QStringList tabTexts(const QTabBar* tabs) {
+    QStringList t;
+    for (int i = 0; i < tabs->count(); ++i) t << tabs->tabText(i);
+    return t;
+}
+
+// Presses "Analyze file header and content" and waits until its worker is gone.
+void analyze(kx::TForm1* w) {
+    w->Button11Click();
+    QPointer<kx::TContentAnalyzeThread> worker = w->ContentAnalyzeThread;
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 60000);
+}
+
+bool isIdle(const kx::TForm1* w) {
+    return w->Button11->isEnabled() && w->Button11->text() == "Analyze file header and content";
+}
+
+}  // namespace
+
+class TestContentPage : public QObject {
+    Q_OBJECT
+    std::unique_ptr<IsolatedHome> home;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<BoxRecorder> boxes;
+    std::unique_ptr<FixtureBlocks> blocks;
+
+    QString file(const QString& name, const QByteArray& bytes) { return WriteFile(dir->filePath(name), bytes); }
+
+    // Opens `path` as the command-line file, with `extension` as the page shows it.
+    std::unique_ptr<kx::TForm1> open(const QString& path, const QString& extension = QString()) {
+        auto w = MakeMainWindow(blocks->store, {path});
+        if (w) w->ExtensMemo->setText(extension);
+        return w;
+    }
+
+private slots:
+    void init() {
+        home = std::make_unique<IsolatedHome>();
+        dir = std::make_unique<QTemporaryDir>();
+        boxes = std::make_unique<BoxRecorder>();
+        blocks = std::make_unique<FixtureBlocks>();
+        blocks->add("HEADERSIGS", kHeaderSigs);
+        kx::TContentAnalyzeThread::AfterPrepareAnalysis = nullptr;
+    }
+    void cleanup() {
+        kx::TContentAnalyzeThread::AfterPrepareAnalysis = nullptr;
+        kx::SetUrlOpener(nullptr);
+        boxes.reset();
+        blocks.reset();
+        dir.reset();
+        home.reset();
+    }
+
+    void factsOfTheFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QString>("chars");
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("five bytes") << QByteArray("ab\r\nc") << "5 bytes" << "61 62 0D 0A 63" << "ab..c" << false;
+        QTest::newRow("0xB4 first") << QByteArray("\xB4z") << "2 bytes" << "B4 7A" << QString::fromUtf8("\xC2\xB4z")
+                                    << true;
+        QTest::newRow("0xB5 first") << QByteArray("\xB5z") << "2 bytes" << "B5 7A" << ".z" << true;
+        QTest::newRow("1,000 bytes") << QByteArray(1000, 'x') << "1.000 bytes"
+                                     << "78 78 78 78 78 78 78 78 78 78 78 78 78 78 78 78" << QString(16, 'x') << false;
+        QTest::newRow("copyright sign is text") << QByteArray("(\xA9) 2007") << "8 bytes"
+                                                << "28 A9 29 20 32 30 30 37" << QString::fromUtf8("(\xC2\xA9) 2007")
+                                                << false;
+    }
+    void factsOfTheFile() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, size);
+        QFETCH(QString, hex);
+        QFETCH(QString, chars);
+        QFETCH(bool, binary);
+        const QString path = file("facts.dat", bytes);
+        auto w = open(path);
+        QVERIFY(w);
+        QCOMPARE(w->FileSizeEdit->text(), size);
+        QCOMPARE(w->First16HEX->text(), hex);
+        QCOMPARE(w->First16ASCII->text(), chars);
+        QCOMPARE(w->content_binary->Checked(), binary);
+        QCOMPARE(w->content_text->Checked(), !binary);
+    }
+
+    void timesInTheOffsetOfTheirOwnSeason_data() {
+        QTest::addColumn<qint64>("modified");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("January") << qint64(1167624189) << "01/01/2007 05:03:09";  // 04:03:09 UTC
+        QTest::newRow("July") << qint64(1183258989) << "01/07/2007 05:03:09";     // 03:03:09 UTC
+    }
+    void timesInTheOffsetOfTheirOwnSeason() {
+        QFETCH(qint64, modified);
+        QFETCH(QString, shown);
+        const QString path = file(".stamped", "x");
+        const timespec times[2] = {{static_cast<time_t>(modified), 0}, {static_cast<time_t>(modified), 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        auto w = open(path);
+        QVERIFY(w);
+        QCOMPARE(w->modified_memo->text(), shown);
+        QVERIFY(w->at_hid->Checked());  // the name starts with a dot
+        QVERIFY(!w->at_arch->Checked() && !w->at_sys->Checked() && !w->at_tmp->Checked());
+    }
+
+    void boxesOnlyShowState() {
+        auto w = open(file("a.bin", QByteArray("\x00\x01", 2)));
+        QVERIFY(w);
+        w->TabbedNotebook1->setCurrentIndex(1);
+        for (kx::TPCheck* box : {w->at_arch, w->at_read, w->at_sys, w->at_hid, w->at_tmp, w->at_comp,
+                                 w->content_binary, w->content_text}) {
+            const bool before = box->Checked();
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            QCOMPARE(box->Checked(), before);
+        }
+        QVERIFY(w->content_binary->Checked());
+    }
+
+    void matchesTabsAndSkipContent_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("content strings present") << kZip + " .xmipk .Proj" << false << ".ZIP"
+                                                 << QStringList{"25%", "25%", "50%"} << ".ZIP";
+        QTest::newRow("content strings missing") << kZip + " nothing" << false << ".ZIP"
+                                                 << QStringList{"33%", "67%"} << ".ZIP";
+        QTest::newRow("content skipped") << kZip + " nothing" << true << ".ZIP"
+                                         << QStringList{"25%", "25%", "50%"} << ".ZIP";
+        QTest::newRow("no extension match: longest") << kZip << true << ".DAT" << QStringList{"25%", "25%", "50%"}
+                                                     << ".JAR";
+        QTest::newRow("one match") << kJpeg << false << ".JPG" << QStringList{"99%"} << ".JPG/.JPEG";
+    }
+    void matchesTabsAndSkipContent() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, skip);
+        QFETCH(QString, extension);
+        QFETCH(QStringList, tabs);
+        QFETCH(QString, shown);
+        auto w = open(file("archive.bin", bytes), extension);
+        QVERIFY(w);
+        w->SkipFileContent_check->setChecked(skip);
+        analyze(w.get());
+        QCOMPARE(tabTexts(w->TabbedNotebook2), tabs);
+        QCOMPARE(w->HeaderEXT->memoText(), shown);
+        QVERIFY(isIdle(w.get()));
+    }
+
+    void anotherTabShowsItsMatch() {
+        auto w = open(file("p.zip", kZip + ".XMIPK.PROJ"), ".ZIP");
+        QVERIFY(w);
+        analyze(w.get());
+        QCOMPARE(w->TabbedNotebook2->currentIndex(), 1);
+        QCOMPARE(w->HeaderURL->memoText(), QString());
+        QCOMPARE(w->HeaderURL->palette().color(QPalette::Text), QColor(Qt::black));
+        QCOMPARE(w->HeaderURL->viewport()->cursor().shape(), Qt::ArrowCursor);
+
+        w->TabbedNotebook2->setCurrentIndex(0);
+        QCOMPARE(w->HeaderEXT->memoText(), QString(".ZUML"));
+        QCOMPARE(w->HeaderFileType->memoText(), QString("Poseidon for UML project file"));
+        QCOMPARE(w->HeaderURL->memoText(), QString("http://www.example.org/zuml"));
+        QCOMPARE(w->HeaderURL->palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(w->HeaderURL->viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+        QStringList opened;
+        kx::SetUrlOpener([&](const QString& url) {
+            opened << url;
+            return true;
+        });
+        w->HeaderURLClick();
+        QCOMPARE(opened, QStringList{"http://www.example.org/zuml"});
+        w->TabbedNotebook2->setCurrentIndex(2);
+        w->HeaderURLClick();  // no address: nothing opened
+        QCOMPARE(opened.size(), 1);
+    }
+
+    void noMatchLeavesTheFieldsAlone() {
+        auto w = open(file("notes.txt", "plain words"), ".TXT");
+        QVERIFY(w);
+        w->HeaderEXT->setMemoText("earlier");
+        analyze(w.get());
+        QCOMPARE(tabTexts(w->TabbedNotebook2), QStringList{"No matches found"});
+        QCOMPARE(w->HeaderEXT->memoText(), QString("earlier"));
+        QVERIFY(boxes->boxes.empty());
+    }
+
+    void renameQuestion_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("opening");  // empty: no question
+        QTest::newRow("no extension") << "photo" << ""
+                                      << "It looks like your file doesn't have any extension, the most probable "
+                                         "extension of this file would be .JPG/.JPEG (JPEG image)\r\rKestrix can set "
+                                         "this extension for you, do you want that? Kestrix will then reopen the file.";
+        QTest::newRow("wrong extension") << "photo.txt" << ".TXT"
+                                         << "It looks like current extension of your file (.TXT) might be invalid, "
+                                            "the most probable extension of this file would be .JPG/.JPEG (JPEG "
+                                            "image)\r\rKestrix can set this extension for you, do you want that? "
+                                            "Kestrix will then reopen the file.";
+        QTest::newRow("fitting extension") << "photo.jpeg" << ".JPEG" << "";
+        QTest::newRow("substring of the extensions") << "photo.jp" << ".JP" << "";
+    }
+    void renameQuestion() {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QFETCH(QString, opening);
+        const QString path = file(name, kJpeg);
+        auto w = open(path, extension);
+        QVERIFY(w);
+        analyze(w.get());  // answered No
+        if (opening.isEmpty()) {
+            QVERIFY(boxes->boxes.empty());
+        } else {
+            QCOMPARE(boxes->boxes.size(), size_t(1));
+            QCOMPARE(boxes->boxes[0].kind, kx::MsgKind::Confirm);
+            QCOMPARE(boxes->boxes[0].text, opening);
+        }
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(w->FileName->text(), path);
+    }
+
+    void renameOnYesReopensUnderTheNewName() {
+        const QString path = file("photo", kJpeg);
+        auto w = open(path);
+        QVERIFY(w);
+        boxes->confirmAnswer = kx::MsgResult::Yes;
+        analyze(w.get());
+        const QString renamed = dir->filePath("photo.jpg");
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(readAll(renamed), QString::fromLatin1(kJpeg));
+        QCOMPARE(w->FileName->text(), renamed);
+        QVERIFY(w->CurrentFile.View);
+        QCOMPARE(tabTexts(w->TabbedNotebook2), QStringList{"Analyze the file first..."});
+        QCOMPARE(w->HeaderEXT->memoText(), QString());
+        QVERIFY(isIdle(w.get()));
+    }
+
+    void failedRenameKeepsTheOldName_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("target exists") << kJpeg << "photo.jpg" << true;
+        QTest::newRow("name Windows refuses") << QByteArray("\x1E\x8C\x08\x00", 4) << "photo.c4*" << false;
+    }
+    void failedRenameKeepsTheOldName() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, target);
+        QFETCH(bool, targetExists);
+        const QString path = file("photo", bytes);
+        const QString other = dir->filePath(target);
+        if (targetExists) file(target, "someone else's file");
+        auto w = open(path);
+        QVERIFY(w);
+        boxes->confirmAnswer = kx::MsgResult::Yes;
+        analyze(w.get());
+        QCOMPARE(boxes->boxes.size(), size_t(2));
+        QCOMPARE(boxes->boxes[1].kind, kx::MsgKind::Error);
+        QCOMPARE(boxes->boxes[1].text,
+                 QString("There was an error while renaming the file, there may be another file with that same name."));
+        QCOMPARE(readAll(path), QString::fromLatin1(bytes));
+        QCOMPARE(QFile::exists(other), targetExists);
+        if (targetExists) QCOMPARE(readAll(other), QString("someone else's file"));
+        QCOMPARE(w->FileName->text(), path);  // reopened under the old name
+        QVERIFY(w->CurrentFile.View);
+        QVERIFY(isIdle(w.get()));
+    }
+
+    void secondPressWhileAnalyzingDoesNothing() {
+        auto w = open(file("photo", kJpeg));
+        QVERIFY(w);
+        QPointer<kx::TContentAnalyzeThread> second;
+        kx::TContentAnalyzeThread::AfterPrepareAnalysis = [&] {
+            QCOMPARE(w->Button11->text(), QString("Analyzing..."));
+            QVERIFY(!w->Button11->isEnabled());
+            QPointer<kx::TContentAnalyzeThread> first = w->ContentAnalyzeThread;
+            w->Button11Click();
+            second = w->ContentAnalyzeThread;
+            QCOMPARE(second.data(), first.data());
+        };
+        analyze(w.get());
+        QCOMPARE(boxes->boxes.size(), size_t(1));  // one analysis, one question
+        QVERIFY(isIdle(w.get()));
+    }
+
+    void anotherFileOpenedMidAnalysisGetsNoResults() {
+        const QString analysed = file("photo", kJpeg);
+        const QString other = file("other", kZip);
+        auto w = open(analysed);
+        QVERIFY(w);
+        boxes->confirmAnswer = kx::MsgResult::Yes;
+        kx::TContentAnalyzeThread::AfterPrepareAnalysis = [&] {
+            w->OpenWithoutDialog = true;
+            w->CurrentFile.FilePath = QFile::encodeName(other).toStdString();
+            w->Button1Click();
+        };
+        analyze(w.get());
+        QVERIFY(boxes->boxes.empty());  // no question, so no rename of either file
+        QVERIFY(QFile::exists(analysed) && QFile::exists(other));
+        QCOMPARE(w->FileName->text(), other);
+        QCOMPARE(tabTexts(w->TabbedNotebook2), QStringList{"Analyze the file first..."});
+        QCOMPARE(w->HeaderEXT->memoText(), QString());
+        QVERIFY(isIdle(w.get()));
+    }
+
+    void missingFileAndFailedWorker() {
+        const QString path = file("gone.jpg", kJpeg);
+        auto w = open(path, ".JPG");
+        QVERIFY(w);
+        QVERIFY(QFile::remove(path));
+        w->Button11Click();
+        QCOMPARE(boxes->boxes.size(), size_t(1));
+        QCOMPARE(boxes->boxes[0].text, QString("File \"%1\" does not exist.").arg(path));
+        QVERIFY(w->ContentAnalyzeThread.isNull());
+        QVERIFY(isIdle(w.get()));
+
+        // A worker that cannot finish its work returns the button to idle.
+        auto w2 = open(file("photo.jpg", kJpeg), ".JPG");
+        QVERIFY(w2);
+        w2->HeaderContentIndex.reset();
+        analyze(w2.get());
+        QCOMPARE(boxes->boxes.size(), size_t(2));
+        QCOMPARE(boxes->boxes[1].kind, kx::MsgKind::Error);
+        QCOMPARE(tabTexts(w2->TabbedNotebook2), QStringList{"Analyze the file first..."});
+        QVERIFY(isIdle(w2.get()));
+    }
+
+    void closingTheWindowWhileAnalyzing() {
+        auto w = open(file("photo", kJpeg));
+        QVERIFY(w);
+        w->Button11Click();  // the worker now waits for the main thread
+        QVERIFY(!w->ContentAnalyzeThread.isNull());
+        w.reset();           // must neither deadlock nor show results
+        QVERIFY(boxes->boxes.empty());
+    }
+
+    void helpText() {
+        auto w = open(file("a.bin", "x"));
+        QVERIFY(w);
+        w->Button12Click();
+        QCOMPARE(boxes->boxes.size(), size_t(1));
+        QCOMPARE(boxes->boxes[0].kind, kx::MsgKind::Information);
+        const QStringList lines = boxes->boxes[0].text.split('\r');
+        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines[0], QString("If you click that button Kestrix will try to analyze the file header and"));
+        QCOMPARE(lines[4], QString());
+        QCOMPARE(lines[5], QString("You can avoid content analyzing by checking the \"Skip file content\" checkbox. "
+                                   "If you do so,"));
+        QCOMPARE(lines[7], QString());
+        QCOMPARE(lines[10], QString("of each file type to be the real file type of the analyzed file"));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TestContentPage t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_content_page.moc"

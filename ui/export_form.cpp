@@ -1,0 +1,91 @@
+#include "ui/export_form.h"
+
+#include <QLabel>
+
+#include "core/pe_format.h"
+#include "ui/text.h"
+#include "ui/widgets.h"
+
+namespace kx {
+
+TForm3* Form3 = nullptr;
+
+TForm3::TForm3(QWidget* parent) : QDialog(parent) {
+    Form3 = this;
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Exports"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(543, 394);
+    setModal(true);
+    SetBackground(this, QColor(249, 250, 249));
+
+    struct Field {
+        QLineEdit** edit;
+        const char* name;
+        const char* label;
+    };
+    const Field fields[] = {
+        {&eNOF, "eNOF", "Number of functions"},  {&eN, "eN", "Original name"},
+        {&eNON, "eNON", "Number of names"},      {&eAONO, "eAONO", "Address of name ordinals"},
+        {&eC, "eC", "Charasteristics"},          {&eB, "eB", "Base"},
+        {&eAOF, "eAOF", "Address of functions"}, {&eAON, "eAON", "Address of names"},
+    };
+    for (int i = 0; i < 8; ++i) {
+        const int column = i / 4, row = i % 4;
+        const int x = 8 + column * 268, y = 10 + row * 26;
+        auto* label = new QLabel(QString::fromLatin1(fields[i].label), this);
+        label->setGeometry(x, y + 3, 140, 16);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(fields[i].name));
+        edit->setReadOnly(true);
+        edit->setGeometry(x + 146, y, 110, 21);
+        *fields[i].edit = edit;
+    }
+
+    ListView1 = MakeReportList(this, QStringLiteral("ListView1"),
+                               {QStringLiteral("Ordinal"), QStringLiteral("RVA"), QStringLiteral("Offset"),
+                                QStringLiteral("Name"), QStringLiteral("Forwarded")},
+                               {-1, 70, 70, 240, 70});
+    ListView1->setGeometry(8, 116, 527, 238);
+
+    Button1 = new QPushButton(QStringLiteral("Close"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(460, 362, 75, 25);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TForm3::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TForm3::FormShow() {
+    ListView1->clear();
+    if (!Exports) return;
+    const ExportDirectoryInfo& d = Exports->Directory;
+    auto hex = [](std::uint32_t v) { return QString::fromStdString(Hex8(v)); };
+    eNOF->setText(hex(d.NumberOfFunctions));
+    eN->setText(FromWin1252(d.Name));
+    eNON->setText(hex(d.NumberOfNames));
+    eAONO->setText(hex(d.AddressOfNameOrdinals));
+    eC->setText(hex(d.Characteristics));
+    eB->setText(hex(d.Base));
+    eAOF->setText(hex(d.AddressOfFunctions));
+    eAON->setText(hex(d.AddressOfNames));
+
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<int>(Exports->ExportList.size()));
+    for (const TsampleListItem& item : Exports->ExportList) {
+        // A forwarded export carries "{F}" before its name; the mark becomes the X.
+        const bool forwarded = item.Forwarded;
+        const std::string& name = item.Name;
+        const std::string shown = forwarded && name.rfind(kForwardedPrefix, 0) == 0 ? name.substr(3) : name;
+        rows << new QTreeWidgetItem(QStringList{QString::fromStdString(Hex4(item.Ordinal)), hex(item.RVA),
+                                                hex(item.Offset), FromWin1252(shown),
+                                                forwarded ? QStringLiteral("      X") : QStringLiteral(" ")});
+    }
+    ListView1->addTopLevelItems(rows);
+}
+
+}  // namespace kx
