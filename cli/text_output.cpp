@@ -239,7 +239,8 @@ void pePage(std::string& out, const FileReport& report) {
 
 std::string FormatText(const FileReport& report) {
     const Record& rec = report.record;
-    std::string out = "File: " + str(rec, "path") + "\n";
+    std::string out = rec.contains("path") ? "File: " + str(rec, "path") + "\n"
+                                           : "Extension lookup: " + str(rec, "extension") + "\n";
     if (rec.contains("error")) {
         out += "Error: " + str(rec, "error") + "\n\n";
         return out;

@@ -11,3 +11,16 @@ if(TARGET kestrix-cli)
   add_dependencies(cli_tests kestrix-cli)
   gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "TZ=Europe/Berlin")
 endif()
+
+# The text report against the main window's own controls (offscreen).
+if(TARGET kestrix-cli AND TARGET kx_ui_test_helpers)
+  add_executable(tst_cli_window ${CMAKE_CURRENT_SOURCE_DIR}/cli/window/tst_cli_window.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/cli/cli_run.cpp)
+  set_target_properties(tst_cli_window PROPERTIES AUTOMOC ON)
+  target_link_libraries(tst_cli_window PRIVATE kx_ui_test_helpers kestrix_cli_lib)
+  target_include_directories(tst_cli_window PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/cli)
+  target_compile_definitions(tst_cli_window PRIVATE KX_CLI_PATH="$<TARGET_FILE:kestrix-cli>")
+  add_dependencies(tst_cli_window kestrix-cli)
+  add_test(NAME tst_cli_window COMMAND tst_cli_window)
+  set_tests_properties(tst_cli_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin" TIMEOUT 300)
+endif()

@@ -1,10 +1,14 @@
 // kestrix-cli as a whole process: command line, exit codes, error records,
 // the recursive walk and the output order.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -162,4 +166,44 @@ TEST(CliProcess, JsonOutputHoldsOnlyRecords) {
         EXPECT_TRUE(j.contains("path"));
     }
     EXPECT_EQ(r.err, "");  // no progress: standard error is not a terminal here
+}
+
+// With standard error on a terminal, a multi-file run shows its progress
+// there, and standard output still holds nothing but the records.
+TEST(CliProcess, ProgressGoesToATerminalOnStandardErrorOnly) {
+    TempDir d;
+    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
+    for (const auto& n : names) d.write(n, "x");
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string outPath = d.file("stdout.jsonl");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(slave, 2);
+        close(master);
+        if (chdir(d.path().c_str()) != 0) _exit(126);
+        execl(KX_CLI_PATH, KX_CLI_PATH, "--json", "-j", "2", "a.txt", "b.txt", "c.txt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    std::string tty;
+    char buf[4096];
+    for (;;) {  // until the child closes the terminal (read then fails with EIO)
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        tty.append(buf, static_cast<std::size_t>(n));
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(tty.find("[1/3] a.txt"), std::string::npos) << tty;
+    std::ifstream in(outPath);
+    std::vector<std::string> paths;
+    for (std::string line; std::getline(in, line);) paths.push_back(nlohmann::json::parse(line)["path"]);
+    EXPECT_EQ(paths, names);
 }

@@ -162,3 +162,22 @@ TEST(CliRecords, AnalysisFindsThePngAndHonoursSkipContent) {
                   std::string::npos);
     }
 }
+
+// --ext looks an extension up without a file, with or without its dot and
+// in any letter case, and gives the lookup's entries.
+TEST(CliRecords, ExtLookupWithoutAFile) {
+    for (const char* ext : {"ceg", ".CEG", "Ceg"}) {
+        SCOPED_TRACE(ext);
+        const auto r = RunCli({"--json", "--ext", ext});
+        const kx::ExtensionLookup look = kx::LookUpExtension(kxcli::BuiltinStore(), ext);
+        EXPECT_EQ(r.exitCode, look.Status == kx::ExtensionStatus::ReadError ? 1 : 0);
+        const Json rec = onlyRecord(r);
+        EXPECT_EQ(rec["extension"], ext);
+        EXPECT_EQ(rec["extension_info"]["status"], statusName(look.Status));
+        ASSERT_EQ(rec["extension_info"]["entries"].size(), look.Entries.size());
+        for (std::size_t k = 0; k < look.Entries.size(); ++k)
+            EXPECT_EQ(rec["extension_info"]["entries"][k]["caption"], kx::Win1252ToUtf8(look.Entries[k].Caption));
+        const auto text = RunCli({"--ext", ext});
+        EXPECT_EQ(text.lines().at(0), std::string("Extension lookup: ") + ext);
+    }
+}
