@@ -32,6 +32,7 @@ TForm1::TForm1(const BlockStore& blocks, QWidget* parent) : QMainWindow(parent),
 
 TForm1::~TForm1() {
     StopContentAnalysis();
+    StopHardcoreScan();
     if (Form1 == this) Form1 = nullptr;
 }
 

@@ -28,6 +28,7 @@ class QDropEvent;
 namespace kx {
 
 class TContentAnalyzeThread;
+class THardcoreScanThread;
 
 // The one file every analysis looks at.
 struct TCurrentFile {
@@ -102,6 +103,10 @@ public:
     void ListView1Click();             // section flags of the selected section
     void Button3Click();               // View Imports
     void Button6Click();               // View Exports
+    void Button9Click();               // starts the hardcore scan
+    void Button10Click();              // its help text
+    void StopHardcoreScan();           // ends a running scan without a result (window closing)
+    QPointer<THardcoreScanThread> HardcoreScanThread;  // the running scan, if any
     // --- page 1: the header and content analysis ---
     void Button11Click();           // starts an analysis (ignored while one runs)
     void Button12Click();           // its help text

@@ -9,6 +9,7 @@
 #include "ui/message_box.h"
 #include "ui/pe_help.h"
 #include "ui/text.h"
+#include "ui/threads_unit.h"
 
 namespace kx {
 
@@ -94,13 +95,13 @@ void TForm1::BuildPePage() {
     auto* d = new QLabel(QStringLiteral("Directories:"), Page2);
     d->setGeometry(4, 188, 100, 15);
     ListView2 = MakeReportList(Page2, "ListView2", {"Directory", "RVA", "Size"}, {110, 65, 65});
-    ListView2->setGeometry(4, 203, 248, 122);
+    ListView2->setGeometry(4, 203, 262, 122);
     auto* s = new QLabel(QStringLiteral("Sections:"), Page2);
-    s->setGeometry(258, 188, 100, 15);
+    s->setGeometry(272, 188, 100, 15);
     ListView1 = MakeReportList(Page2, "ListView1",
                                {"Name", "RVA", "Virtual size", "RAW Offset", "RAW Size", "Characteristics"},
                                {50, 65, 65, 72, 65, 85});
-    ListView1->setGeometry(258, 203, 424, 122);
+    ListView1->setGeometry(272, 203, 410, 122);
     SectionsTruncatedNote = new QLabel(QStringLiteral("(truncated)"), Page2);
     SectionsTruncatedNote->setGeometry(620, 188, 62, 15);
     SectionsTruncatedNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -127,6 +128,8 @@ void TForm1::BuildPePage() {
     connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
+    connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
 }
 
 void TForm1::PEinfoINFO(QObject* sender) {
@@ -214,6 +217,24 @@ void TForm1::Button6Click() {
     if (!Form3) return;
     Form3->Exports = &PeData.Exports;
     Form3->exec();
+}
+
+void TForm1::Button9Click() {
+    if (HardcoreScanThread) return;  // one scan at a time
+    Button9->setText(QString::fromLatin1(kHardcoreBusyCaption));
+    Button9->setEnabled(false);
+    HardcoreScanThread = new THardcoreScanThread(this);
+    HardcoreScanThread->start();
+}
+
+void TForm1::Button10Click() { ShowMessage(MsgKind::Information, QString::fromLatin1(kHardcoreHelp), this); }
+
+void TForm1::StopHardcoreScan() {
+    if (THardcoreScanThread* worker = HardcoreScanThread.data()) {
+        worker->Cancel();
+        StopWorker(worker);
+        delete worker;
+    }
 }
 
 }  // namespace kx

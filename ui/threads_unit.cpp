@@ -111,4 +111,37 @@ void TContentAnalyzeThread::ShowAnalysisResults() {
     finish();
 }
 
+THardcoreScanThread::THardcoreScanThread(TForm1* form) : form_(form) {
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    // The window is a private copy and the signatures are shared read-only:
+    // opening another file meanwhile cannot take bytes away from the scan.
+    file_ = form->CurrentFile.View;
+    window_ = GetHardcoreWindow(form->CurrentFile.bytes(), form->PeData.Image);
+    signatures_ = form->PeSignatures;
+}
+
+void THardcoreScanThread::run() {
+    try {
+        if (signatures_ && window_.SectionFound) {
+            const ByteView w(window_.Bytes.data(), window_.Bytes.size());
+            scan_ = ScanHardcore(w, *signatures_, &cancel_);
+        }
+    } catch (const std::exception&) {
+        failed_ = true;  // the hits found so far are still reported
+    }
+    if (cancel_) return;
+    RunOnMainThread(this, [this] { ShowResult(); });
+}
+
+void THardcoreScanThread::ShowResult() {
+    TForm1* f = form_;
+    f->Button9->setText(QString::fromLatin1(kHardcoreCaption));
+    f->Button9->setEnabled(true);
+    if (failed_ || scan_.Failed) ShowMessage(MsgKind::Error, QString::fromLatin1(kHardcoreError), f);
+    QString text = FromWin1252(HardcoreMessage(HardcoreResult(scan_)));
+    // A result that arrives after another file was opened names its file.
+    if (file_ != f->CurrentFile.View && file_) text = FromLocalPath(file_->path()) + QChar('\r') + text;
+    ShowMessage(MsgKind::Information, text, f);
+}
+
 }  // namespace kx

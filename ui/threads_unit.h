@@ -5,12 +5,14 @@
 #pragma once
 
 #include <QThread>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/hardcore.h"
 #include "core/header_match.h"
 #include "platform/os/mapped_file.h"
 
@@ -51,6 +53,30 @@ private:
     bool skipContent_ = false;
     std::vector<std::uint32_t> matches_;
     std::string failure_;  // why the analysis could not be completed
+};
+
+// The hardcore scan of the window at the current image's entry point.
+class THardcoreScanThread : public QThread {
+    Q_OBJECT
+public:
+    // Takes the window and the signatures on the main thread, at creation.
+    explicit THardcoreScanThread(TForm1* form);
+    // Ends the scan early (the window is closing); no result is shown then.
+    void Cancel() { cancel_ = true; requestInterruption(); }
+
+protected:
+    void run() override;  // the worker's Execute
+
+private:
+    void ShowResult();  // main thread: button back to idle, then the result box
+
+    TForm1* form_;
+    std::shared_ptr<const MappedFile> file_;  // the file the window was taken from
+    HardcoreWindow window_;
+    std::shared_ptr<const PeSignatureList> signatures_;
+    std::atomic<bool> cancel_{false};
+    HardcoreScan scan_;
+    bool failed_ = false;
 };
 
 }  // namespace kx

@@ -2,7 +2,9 @@
 // chosen page) to a PNG file. Runs with QT_QPA_PLATFORM=offscreen, so it
 // needs no display; used to keep the pictures in docs/ current.
 //
-//   kestrix-shot [--page N] [--settle MS] OUT.png [FILE]
+//   kestrix-shot [--page N] [--window NAME] [--settle MS] OUT.png [FILE]
+//
+// NAME is main (the default), imports, exports, sections or about.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
@@ -10,7 +12,11 @@
 
 #include "core/blocks.h"
 #include "data/builtin_blocks.h"
+#include "ui/about_form.h"
 #include "ui/app_start.h"
+#include "ui/characteristics.h"
+#include "ui/export_form.h"
+#include "ui/import_form.h"
 #include "ui/main.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +27,8 @@ int main(int argc, char** argv) {
     p.addPositionalArgument("file", "file to analyse", "[file]");
     QCommandLineOption page("page", "page of the main window to show (0, 1 or 2)", "n", "-1");
     QCommandLineOption settle("settle", "milliseconds to let the window settle", "ms", "200");
+    QCommandLineOption window("window", "window to render: main, imports, exports, sections or about", "name", "main");
+    p.addOption(window);
     p.addOption(page);
     p.addOption(settle);
     p.addHelpOption();
@@ -34,12 +42,33 @@ int main(int argc, char** argv) {
     kx::PrepareApplication();
     kx::TForm1 w(kx::BuiltinBlocks());
     if (!w.FormCreate(pos.mid(1))) return 1;
+    kx::CreateOtherWindows(&w);
     w.show();
+    QWidget* target = &w;
+    const QString which = p.value(window);
+    if (which == "imports") {
+        kx::Form2->Imports = &w.PeData.Imports;
+        kx::Form2->show();
+        kx::Form2->ListBox1->setCurrentRow(0);
+        target = kx::Form2;
+    } else if (which == "exports") {
+        kx::Form3->Exports = &w.PeData.Exports;
+        kx::Form3->show();
+        target = kx::Form3;
+    } else if (which == "sections") {
+        const auto& sections = w.PeData.Image.SectionList;
+        kx::Form4->ShowCharacteristics(sections.empty() ? 0 : sections.front().Characteristics);
+        kx::Form4->show();
+        target = kx::Form4;
+    } else if (which == "about") {
+        kx::aboutt->show();
+        target = kx::aboutt;
+    }
     const int n = p.value(page).toInt();
     if (n >= 0) w.TabbedNotebook1->setCurrentIndex(n);
     int rc = 0;
     QTimer::singleShot(p.value(settle).toInt(), [&] {
-        if (!w.grab().save(pos.first())) {
+        if (!target->grab().save(pos.first())) {
             std::fprintf(stderr, "kestrix-shot: cannot write %s\n", qPrintable(pos.first()));
             rc = 1;
         }

@@ -1,0 +1,190 @@
+// The PE Info page filled from images built in the test, the import and
+// export viewers, and the hardcore scan's worker.
+#include <QtTest>
+
+#include "common/pe_builder.h"
+#include "kx_test_env.h"
+#include "ui/export_form.h"
+#include "ui/import_form.h"
+#include "ui/main.h"
+
+using namespace kxtest;
+
+namespace {
+
+QByteArray bytesOf(const PeImageBytes& img) {
+    return QByteArray(reinterpret_cast<const char*>(img.bytes.data()), static_cast<int>(img.bytes.size()));
+}
+
+QStringList rowTexts(QTreeWidgetItem* item) {
+    QStringList r;
+    for (int c = 0; c < item->columnCount(); ++c) r << item->text(c);
+    return r;
+}
+
+// The fixture database's one pattern, "[Test Packer 1.0]" 60E8000000005D.
+const std::vector<std::uint8_t> kPackerStub = {0x60, 0xE8, 0x00, 0x00, 0x00, 0x00, 0x5D};
+
+}  // namespace
+
+class TestPePage : public QObject {
+    Q_OBJECT
+    std::unique_ptr<IsolatedHome> home;
+    FixtureBlocks blocks;
+
+    std::unique_ptr<kx::TForm1> open(const PeImageBytes& img, const QString& name = "image.exe") {
+        auto w = MakeMainWindow(blocks.store, {WriteFile(home->path() + "/" + name, bytesOf(img))});
+        w->TabbedNotebook1->setCurrentIndex(2);
+        return w;
+    }
+
+private slots:
+    void init() { home = std::make_unique<IsolatedHome>(); }
+    void cleanup() { home.reset(); }
+
+    void pe32FillsThePage() {
+        PeBuilder b;
+        b.entryCode = kPackerStub;
+        b.checkSum = 0x1234ABCD;
+        b.sections = {PeSection{"ABCDEFGH", 0x1000, 0x1000, 0x200, 0x60000020, {}, {}},
+                      PeSection{std::string(".d\0t\0", 5), 0x2000, 0x800, 0x200, 0xC0000040, {}, {}}};
+        auto w = open(b.Build());
+        QCOMPARE(w->TabbedNotebook1->currentIndex(), 2);
+        QCOMPARE(w->TabbedNotebook1->tabText(2), QString("PE Info"));
+        QCOMPARE(w->EntryPointRVA->memoText(), QString("00001000"));
+        QCOMPARE(w->EntryPointRAW->memoText(), QString("00000200"));
+        QCOMPARE(w->ImageBaseMemo->memoText(), QString("00400000"));
+        QCOMPARE(w->CheckSumMemo->memoText(), QString("1234ABCD"));
+        QCOMPARE(w->NumberOfSectionsMemo->memoText(), QString("00000002"));
+        QCOMPARE(w->MZHeaderMemo->memoText(), QString("00400000"));
+        QCOMPARE(w->PEHeaderMemo->memoText(), QString("00400080"));
+        QCOMPARE(w->ProcessedWith->memoText(), QString("[Test Packer 1.0]"));
+        QCOMPARE(w->ListView2->topLevelItemCount(), 15);
+        QCOMPARE(w->ListView2->topLevelItem(0)->text(0), QString("Export table"));
+        QCOMPARE(w->ListView2->topLevelItem(14)->text(0), QString("COM+ Runtime Header"));
+        QCOMPARE(w->ListView1->topLevelItemCount(), 2);
+        QCOMPARE(rowTexts(w->ListView1->topLevelItem(0)),
+                 (QStringList{"ABCDEFGH", "00001000", "00001000", "00000200", "00000200", "60000020"}));
+        QCOMPARE(w->ListView1->topLevelItem(1)->text(0), QString(".d"));
+        QVERIFY(!w->SectionsTruncatedNote->isVisible());
+    }
+
+    void pe32PlusShowsItsWideImageBase() {
+        PeBuilder b;
+        b.pe32plus = true;
+        auto w = open(b.Build());
+        QCOMPARE(w->ImageBaseMemo->memoText(), QString("0000000140000000"));
+        QCOMPARE(w->EntryPointRVA->memoText(), QString("00001000"));
+        QCOMPARE(w->ProcessedWith->memoText(), QString("Nothing found"));
+        QCOMPARE(w->ListView2->topLevelItemCount(), 15);
+    }
+
+    void importViewerListsFunctionsOfTheChosenLibrary() {
+        PeBuilder b;
+        b.imports.push_back({"KERNEL32.DLL", {{"ExitProcess", 0x01A2}, PeImport::ByOrdinal(0x10)}, true});
+        b.imports.push_back({"KERNEL32.DLL", {{"GetTickCount", 0x0002}}, false});
+        const PeImageBytes img = b.Build();
+        auto w = open(img);
+        QStringList libraries, functions, functionsAfterSecondShow;
+        OnNextModal([&](QWidget* modal) {
+            auto* f2 = qobject_cast<kx::TForm2*>(modal);
+            if (!f2) return;
+            for (int i = 0; i < f2->ListBox1->count(); ++i) libraries << f2->ListBox1->item(i)->text();
+            QCOMPARE(f2->ListView1->topLevelItemCount(), 0);  // nothing until a library is chosen
+            f2->ListBox1->setCurrentRow(0);
+            for (int i = 0; i < f2->ListView1->topLevelItemCount(); ++i)
+                functions << rowTexts(f2->ListView1->topLevelItem(i)).join('|');
+            f2->Button1->click();
+        });
+        w->Button3->click();
+        QCOMPARE(libraries, (QStringList{"KERNEL32.DLL", "KERNEL32.DLL"}));
+        const auto& lib = img.layout.libraries[0];
+        const QString offset0 = QString("%1").arg(lib.lookup, 8, 16, QChar('0')).toUpper();
+        const QString offset1 = QString("%1").arg(lib.lookup + 4, 8, 16, QChar('0')).toUpper();
+        QCOMPARE(functions.size(), 2);
+        QVERIFY2(functions[0].startsWith(offset0 + "|") && functions[0].endsWith("|01A2|ExitProcess"),
+                 qPrintable(functions[0]));
+        QCOMPARE(functions[1], offset1 + "|80000010|0010|(ordinal only)");
+    }
+
+    void exportViewerShowsTheDirectoryAndForwardedNames() {
+        PeBuilder b;
+        PeExports e;
+        e.dllName = "alpha.dll";
+        e.base = 1;
+        e.functions = {PeExportFunction(0x1010), PeExportFunction(0x1020), PeExportFunction(0, "OTHER.Func")};
+        e.names = {{"Alpha", 2}, {"Beta", 0}, {"Gamma", 1}};
+        b.exports = e;
+        auto w = open(b.Build(), "alpha.dll");
+        QStringList fields, rows;
+        OnNextModal([&](QWidget* modal) {
+            auto* f3 = qobject_cast<kx::TForm3*>(modal);
+            if (!f3) return;
+            fields << f3->eNOF->text() << f3->eN->text() << f3->eNON->text() << f3->eB->text();
+            for (int i = 0; i < f3->ListView1->topLevelItemCount(); ++i) {
+                QStringList r = rowTexts(f3->ListView1->topLevelItem(i));
+                rows << r[0] + "|" + r[3] + "|" + r[4];
+            }
+            f3->Button1->click();
+        });
+        w->Button6->click();
+        QCOMPARE(fields, (QStringList{"00000003", "alpha.dll", "00000003", "00000001"}));
+        QCOMPARE(rows, (QStringList{"0003|Alpha|      X", "0001|Beta| ", "0002|Gamma| "}));
+    }
+
+    void viewExportsWithoutATableSaysSo() {
+        BoxRecorder boxes;
+        auto w = open(PeBuilder().Build());
+        w->Button6->click();  // would block on the modal window if it opened
+        QCOMPARE(int(boxes.boxes.size()), 1);
+        QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Information);
+        QCOMPARE(boxes.boxes[0].text, QString("This PE file has no export table."));
+    }
+
+    void hardcoreScanShowsBusyStateThenItsResult() {
+        BoxRecorder boxes;
+        PeBuilder b;
+        b.entryCode = {0x90, 0x90, 0x60, 0xE8, 0x00, 0x00, 0x00, 0x00, 0x5D};  // the stub two bytes in
+        auto w = open(b.Build());
+        QCOMPARE(w->ProcessedWith->memoText(), QString("Nothing found"));
+        w->Button9->click();
+        QCOMPARE(w->Button9->text(), QString("Searching ..."));
+        QVERIFY(!w->Button9->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(int(boxes.boxes.size()), 1, 10000);
+        QCOMPARE(w->Button9->text(), QString("Hardcore packer/cryptor/compressor detection"));
+        QVERIFY(w->Button9->isEnabled());
+        QVERIFY2(boxes.boxes[0].text.startsWith("[Test Packer 1.0] --> Signature length: 7 characters.\r\n"),
+                 qPrintable(boxes.boxes[0].text));
+    }
+
+    void hardcoreResultForAFileNoLongerCurrentNamesItsFile() {
+        BoxRecorder boxes;
+        PeBuilder b;
+        b.entryCode = kPackerStub;
+        const QString first = WriteFile(home->path() + "/first.exe", bytesOf(b.Build()));
+        auto w = MakeMainWindow(blocks.store, {first});
+        w->Button9->click();
+        w->wmDrop(QStringList{WriteFile(home->path() + "/second.txt", "plain text")});
+        QTRY_COMPARE_WITH_TIMEOUT(int(boxes.boxes.size()), 1, 10000);
+        QVERIFY2(boxes.boxes[0].text.startsWith(first + "\r[Test Packer 1.0]"), qPrintable(boxes.boxes[0].text));
+        QVERIFY(w->Button9->isEnabled());
+    }
+
+    void closingTheWindowDuringAScanEndsCleanly() {
+        BoxRecorder boxes;
+        PeBuilder b;
+        b.entryCode = kPackerStub;
+        auto w = open(b.Build());
+        w->Button9->click();
+        w.reset();  // must neither hang nor show a box for a window that is gone
+        QVERIFY(boxes.boxes.empty());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TestPePage t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_pe_page.moc"
