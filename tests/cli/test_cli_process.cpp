@@ -13,6 +13,7 @@
 #include <set>
 
 #include "cli_run.h"
+#include "record_schema.h"
 
 using kxcli::RunCli;
 using kxcli::TempDir;
@@ -118,7 +119,11 @@ TEST(CliProcess, RecursiveWalkIsSortedAndSurvivesLoopsAndOddEntries) {
     const auto r = RunCli({"--json", "-r", "tree"}, d.path());
     EXPECT_EQ(r.exitCode, 1);  // the FIFO could not be analysed
     std::vector<std::string> paths;
-    for (const auto& rec : r.records()) paths.push_back(rec["path"]);
+    for (const auto& rec : r.records()) {
+        paths.push_back(rec["path"]);
+        const auto problems = rec.contains("error") ? kxcli::CheckErrorRecord(rec) : kxcli::CheckFileRecord(rec);
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    }
     const std::vector<std::string> expected = {"tree/a/deep/y.txt", "tree/a/to_c", "tree/a/z.txt",
                                                "tree/b.txt", "tree/c.txt", "tree/fifo"};
     EXPECT_EQ(paths, expected);
