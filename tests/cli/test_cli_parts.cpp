@@ -79,3 +79,26 @@ TEST(CliParts, RecordShapeCheckerFindsEveryKindOfFault) {
         R"({"skip_content":false,"matches":[{"entry":1,"percent":"99%","extensions":"","file_type":"","url":"","signature_length":2}],"best":0})");
     EXPECT_FALSE(kxcli::CheckFileRecord(badMatch).empty());
 }
+
+#include "cli/text_output.h"
+
+// Extension entries in text: the tab caption, then each memo with its
+// caption; the database's CR LF line breaks continue under the first line,
+// and links show their target.
+TEST(CliParts, TextShowsExtensionEntriesWithTheirLinesAndLinks) {
+    FileReport r;
+    r.analysed = true;
+    r.record = Record::parse(R"J({"path":"x.ceg","size":1,"extension":".ceg",
+        "extension_info":{"status":"found","entries":[{"caption":"1. Edge Bitmap    ",
+          "function":"Edge Bitmap","function_url":"http://e.example/","mime":"(None or Unknown)",
+          "classification":"Graphic","identifying_chars":"Hex: 45 64\r\nASCII: Ed","program_id":"",
+          "notes":"(None)","company":"Edsun","company_url":""}]}})J");
+    const std::string text = FormatText(r);
+    for (const char* line : {"File: x.ceg\n", "Extension Info\n", "  Extension: .CEG\n", "  1. Edge Bitmap    \n",
+                             "     Program and/or Extension Function: Edge Bitmap <http://e.example/>\n",
+                             "     Company: Edsun\n",
+                             "     Identifying Characters: Hex: 45 64\n"
+                             "                             ASCII: Ed\n",
+                             "     MIME Type: (None or Unknown)\n", "     General Notes: (None)\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n--- in ---\n" << text;
+}
