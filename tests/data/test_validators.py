@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The block validators accept small well-formed blocks and reject each
+deliberately broken variant with the matching complaint."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+
+import validate_blocks as vb  # noqa: E402
+
+
+def crlf(*lines):
+    return b"".join(l.encode("cp1252") + b"\r\n" for l in lines)
+
+
+def section(ext, n, tail_blank=False):
+    lines = ["[%s]" % ext, "Nr=%d" % n]
+    for key in vb.EXT_KEYS:
+        lines += ["%s%d=%s" % (key, k + 1, "https://example.org/<|>Caf\u00e9 " if key == "Fct" else "(NoU)")
+                  for k in range(n)]
+    return lines
+
+
+GOOD_EXT = crlf(*section("CEG", 2), *section("CEL", 1), *section("C??", 0))
+GOOD_HDR = crlf("89504E470D0A1A0A", "<|>", "PNG<|>Portable Network Graphics<a>https://example.org/",
+                "D0CF11E0A1B11AE1??", "<|>R'O'O'T<|>.PROJ<|>", "<|>Compound document")
+GOOD_PE = crlf("[Packer v1.0]", "60E8????????5D", "[Other [x]]", "E8?")
+
+
+def ext_errors(data, name="C"):
+    return vb.validate_extension_block(name, data)[0]
+
+
+def hdr_errors(data):
+    return vb.validate_header_block(data)[0]
+
+
+def pe_errors(data):
+    return vb.validate_pe_block(data)[0]
+
+
+BROKEN = [
+    # (what is broken, validator, broken bytes, words of the expected complaint)
+    ("LF line ends", ext_errors, GOOD_EXT.replace(b"\r\n", b"\n"), "line end"),
+    ("last line without CR LF", ext_errors, GOOD_EXT[:-2], "last line"),
+    ("NUL byte", ext_errors, GOOD_EXT.replace(b"(NoU)", b"(No\0)", 1), "NUL"),
+    ("empty line", ext_errors, GOOD_EXT.replace(b"[CEL]", b"\r\n[CEL]"), "empty line"),
+    ("byte outside Windows-1252", ext_errors, GOOD_EXT.replace(b"(NoU)", b"(\x81)", 1), "Windows-1252"),
+    ("lower-case header", ext_errors, GOOD_EXT.replace(b"[CEL]", b"[cel]"), "section header"),
+    ("header in the wrong block", ext_errors, GOOD_EXT.replace(b"[CEL]", b"[DEL]"), "belongs in block D"),
+    ("header twice", ext_errors, GOOD_EXT + crlf(*section("CEG", 1)), "occurs again"),
+    ("count with a leading zero", ext_errors, GOOD_EXT.replace(b"Nr=1", b"Nr=01"), "count line"),
+    ("count above 36", ext_errors, crlf(*section("CEG", 37)), "above 36"),
+    ("group cut short", ext_errors, GOOD_EXT.replace(b"Company2=(NoU)\r\n", b""), "expected"),
+    ("groups out of order", ext_errors, GOOD_EXT.replace(b"MIME1=", b"Classif1=", 1), "expected MIME1"),
+    ("link separator in MIME", ext_errors, GOOD_EXT.replace(b"MIME1=(NoU)", b"MIME1=a<|>b"), "separator"),
+    ("signature in lower case", hdr_errors, GOOD_HDR.replace(b"89504E47", b"89504e47"), "signature"),
+    ("signature with a blank", hdr_errors, GOOD_HDR.replace(b"89504E47", b"8950 4E47"), "signature"),
+    ("content line without the closing separator", hdr_errors, GOOD_HDR.replace(b".PROJ<|>", b".PROJ"), "content line"),
+    ("content string beginning with '>'", hdr_errors, GOOD_HDR.replace(b"<|>.PROJ", b"<|>>PROJ"), "begins with"),
+    ("type line with two separators", hdr_errors, GOOD_HDR.replace(b"PNG<|>", b"PNG<|><|>"), "exactly one"),
+    ("type line without a separator", hdr_errors, GOOD_HDR.replace(b"PNG<|>", b"PNG "), "exactly one"),
+    ("empty file type", hdr_errors, GOOD_HDR.replace(b"<|>Compound document", b"<|>"), "empty file type"),
+    ("lower-case extension", hdr_errors, GOOD_HDR.replace(b"PNG<|>", b"png<|>"), "upper case"),
+    ("entry cut short", hdr_errors, GOOD_HDR + crlf("4D5A"), "whole entries"),
+    ("PE name without brackets", pe_errors, GOOD_PE.replace(b"[Packer v1.0]", b"Packer v1.0"), "brackets"),
+    ("PE pattern with blanks", pe_errors, GOOD_PE.replace(b"60E8", b"60 E8"), "pattern"),
+    ("PE name without its pattern", pe_errors, GOOD_PE + crlf("[Lonely]"), "odd number"),
+    ("PE pair twice", pe_errors, GOOD_PE + crlf("[Other [x]]", "E8?"), "duplicate"),
+]
+
+
+class Validators(unittest.TestCase):
+    def test_well_formed_blocks_pass(self):
+        errors, sections, entries = vb.validate_extension_block("C", GOOD_EXT)
+        self.assertEqual((errors, sections, entries), ([], 3, 3))
+        self.assertEqual(vb.validate_header_block(GOOD_HDR), ([], 2))
+        self.assertEqual(vb.validate_pe_block(GOOD_PE), ([], 2))
+
+    def test_symbols_and_numbers_go_to_their_blocks(self):
+        data = crlf(*section("[B]", 1), *section(".DAT", 1))
+        self.assertEqual(vb.validate_extension_block("SYMBOLS", data)[0], [])
+        self.assertEqual(vb.validate_extension_block("NUMBERS", crlf(*section("3DS", 1)))[0], [])
+
+    def test_each_broken_block_is_rejected(self):
+        for what, check, data, complaint in BROKEN:
+            with self.subTest(what):
+                errors = check(data)
+                self.assertTrue(any(complaint in e for e in errors),
+                                "%s: no complaint with %r in %r" % (what, complaint, errors))
+
+    def test_coverage_minimum_is_enforced(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as folder:
+            for name in vb.EXT_BLOCKS:
+                with open(os.path.join(folder, name + ".txt"), "wb") as f:
+                    f.write(crlf(*section(name[0] if len(name) == 1 else
+                                          "1X" if name == "NUMBERS" else "_X", 1)))
+            for name, data in (("HEADERSIGS", GOOD_HDR), ("PESIGS", GOOD_PE)):
+                with open(os.path.join(folder, name + ".txt"), "wb") as f:
+                    f.write(data)
+            errors, counts = vb.validate_dir(folder)
+            self.assertEqual((errors, counts["extensions"], counts["headers"]), ([], 28, 2))
+            errors, _ = vb.validate_dir(folder, {"extensions": 29, "pe": 2})
+            self.assertEqual(errors, ["coverage: 28 extensions, fewer than 29"])
+            os.remove(os.path.join(folder, "Q.txt"))
+            self.assertIn("Q: block missing", vb.validate_dir(folder)[0])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Regenerates the three shipped databases from unpacked sources and prints
+the report. Normally run through gen_databases.sh, which fetches the
+sources first."""
+
+import argparse
+import csv
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import gen_extensions as gx          # noqa: E402
+import gen_headersigs                # noqa: E402
+import gen_pesigs                    # noqa: E402
+import shared_mime                   # noqa: E402
+import sources                       # noqa: E402
+from kxtext import Report, block_bytes, to_cp1252  # noqa: E402
+
+# The reader takes at most this many bytes of a block.
+MAX_BLOCK_BYTES = 5_000_001
+EXT_BLOCKS = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + ["NUMBERS", "SYMBOLS"]
+
+
+def read_curated(path):
+    with open(path, encoding="utf-8", newline="") as f:
+        rows = [r for r in csv.reader(f, delimiter="\t") if r and not r[0].startswith("#")]
+    header, rows = rows[0], rows[1:]
+    return [dict(zip(header, r + [""] * (len(header) - len(r)))) for r in rows]
+
+
+def mime_notes(mime, types):
+    info = types.get(mime)
+    if not info:
+        return None
+    notes = []
+    if info["acronym"] and info["expanded"]:
+        notes.append("%s stands for %s." % (info["acronym"], info["expanded"]))
+    for parent in info["parents"]:
+        pc = types.get(parent, {}).get("comment")
+        if pc and parent not in ("text/plain", "application/octet-stream"):
+            notes.append("A kind of %s." % pc)
+            break
+    return " ".join(notes) or None
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    for opt in ("file-magic", "binwalk-magic", "puremagic", "shared-mime", "mime-db",
+                "media-types", "ruby-mime-types", "linguist", "exiftool", "userdb",
+                "curated", "curated-headers", "out"):
+        ap.add_argument("--" + opt, required=True)
+    a = ap.parse_args()
+    report = Report()
+
+    types = shared_mime.read_types(a.shared_mime)
+    aliases = {al: t for t, info in types.items() for al in info["aliases"]}
+    icon_of = {t: info["icon"] for t, info in types.items()}
+    mdb = sources.mime_db(a.mime_db)
+    mt = sources.media_types(a.media_types)
+    ruby = sources.ruby_mime_types(a.ruby_mime_types)
+    iana = {t for t, v in mdb.items() if v.get("source") == "iana"} | \
+        {r["content-type"].lower() for r in ruby if r.get("registered") and not r.get("obsolete")}
+    mime_exts = {}
+    for t, info in sorted(types.items()):
+        mime_exts[t] = [e for e in map(shared_mime.glob_extension, info["globs"]) if e]
+    for t, v in mdb.items():
+        mime_exts.setdefault(t, v.get("extensions", []))
+    curated = read_curated(a.curated)
+    common = {}
+    for i, row in enumerate(curated):
+        common.setdefault(row["ext"].upper(), i)
+
+    # Header signatures.
+    entries, candidates = gen_headersigs.collect(a.file_magic, a.binwalk_magic, a.puremagic,
+                                                 types, mime_exts, iana, report, a.curated_headers)
+    gen_headersigs.inherit_extensions(entries, report)
+    header_lines = gen_headersigs.generate(entries, common)
+
+    # Extension records, one per source statement.
+    R = gx.Record
+    records = []
+    for t, info in sorted(types.items()):
+        sig = None
+        for c in candidates:
+            if c["source"] == "shared-mime-info" and c["mime"] == t and c["sig"][:1] != [None]:
+                sig = gx.idchrs(c["sig"])
+                if sig:
+                    break
+        for g in info["globs"]:
+            ext = shared_mime.glob_extension(g)
+            if ext:
+                records.append(R(ext, info["comment"], "shared-mime-info", [t],
+                                 classif=gx.classify_mime(t, icon_of), idchrs=sig,
+                                 notes=mime_notes(t, types)))
+    for r in ruby:
+        t = r["content-type"]
+        name = (r.get("friendly") or {}).get("en")
+        notes = None
+        if r.get("obsolete"):
+            notes = "The media type %s is marked obsolete." % t
+            if r.get("use-instead"):
+                notes += " Use %s instead." % r["use-instead"]
+        for ext in r.get("extensions", []):
+            records.append(R(ext, name, "ruby-mime-types-data", [t],
+                             classif=gx.classify_mime(t.lower(), icon_of), notes=notes))
+    for t, v in sorted(mdb.items()):
+        for ext in v.get("extensions", []):
+            records.append(R(ext, None, "mime-db", [t], classif=gx.classify_mime(t, icon_of)))
+    for t, exts in sorted(mt.items()):
+        for ext in exts:
+            records.append(R(ext, None, "media-types", [t], classif=gx.classify_mime(t, icon_of)))
+    for lang, info in sorted(sources.linguist(a.linguist).items()):
+        # A file named ".bashrc" has the extension "bashrc": such names
+        # count as extensions too.
+        dotfiles = [f for f in info.get("filenames") or [] if f.startswith(".") and f.count(".") == 1]
+        for ext in (info.get("extensions") or []) + dotfiles:
+            records.append(R(ext, lang, "linguist-languages",
+                             classif=gx._LINGUIST_CLASS.get(info.get("type"))))
+    for ext, ftype, desc, mime in sources.exiftool(a.exiftool):
+        records.append(R(ext, desc, "exiftool", [mime] if mime else [],
+                         classif=gx.classify_mime(mime, icon_of)))
+    for c in candidates:
+        if (c["source"] == "puremagic" or c.get("statement")) and c.get("exts"):
+            mime = c.get("mime")
+            if mime in ("application/octet-stream", "text/plain"):
+                mime = None
+            cls = gx.magic_class(c.get("magic_file")) or gx.classify_mime(mime, icon_of)
+            # A message such as "data" names no format.
+            name = c["name"] if gx.tokens(c["name"]) else None
+            for ext in c["exts"]:
+                records.append(R(ext, name, c["source"], [mime] if mime else [],
+                                 classif=cls, idchrs=gx.idchrs(c["sig"]), url=c.get("url")))
+    with open(a.puremagic, encoding="utf-8") as f:
+        for _, _, ext, mime, name in json.load(f)["extension_only"]:
+            records.append(R(ext, name, "puremagic", [mime] if mime else []))
+    gx.ALIASES.update(aliases)
+    ext_blocks = gx.build(records, curated, iana, report)
+
+    with open(a.userdb, encoding="utf-8") as f:
+        pe_lines = gen_pesigs.generate(f.read(), report)
+
+    os.makedirs(a.out, exist_ok=True)
+    written = {}
+    for name in EXT_BLOCKS:
+        written[name] = block_bytes(ext_blocks.get(name, []))
+    written["HEADERSIGS"] = block_bytes(header_lines)
+    written["PESIGS"] = block_bytes(pe_lines)
+    for name, data in written.items():
+        if len(data) > MAX_BLOCK_BYTES:
+            sys.exit("block %s would be %d bytes, more than the reader takes" % (name, len(data)))
+        with open(os.path.join(a.out, name + ".txt"), "wb") as f:
+            f.write(data)
+    print_report(written, ext_blocks, header_lines, pe_lines, report)
+
+
+def print_report(written, ext_blocks, header_lines, pe_lines, report):
+    print("Blocks")
+    total_sections = total_entries = 0
+    for name in EXT_BLOCKS:
+        lines = ext_blocks.get(name, [])
+        counts = [int(l[3:]) for l in lines if l.startswith("Nr=")]
+        total_sections += len(counts)
+        total_entries += sum(counts)
+        print("  %-10s %9d bytes %6d extensions %6d entries  largest %d" % (
+            name, len(written[name]), len(counts), sum(counts), max(counts, default=0)))
+    print("  %-10s %9d extensions %6d entries" % ("all", total_sections, total_entries))
+    print("  %-10s %9d bytes %6d entries" % ("HEADERSIGS", len(written["HEADERSIGS"]), len(header_lines) // 3))
+    print("  %-10s %9d bytes %6d pairs" % ("PESIGS", len(written["PESIGS"]), len(pe_lines) // 2))
+    print("Extensions per source (all / given by no other source)")
+    per = getattr(report, "extensions_by_source", {})
+    for src, exts in sorted(per.items()):
+        others = set().union(*(v for k, v in per.items() if k != src))
+        print("  %-22s %7d %7d" % (src, len(exts), len(exts - others)))
+    print("Records kept per source")
+    for src, n in sorted(report.kept.items()):
+        print("  %-22s %7d" % (src, n))
+    print("Records refused")
+    for (src, why), n in sorted(report.refused.items()):
+        print("  %-22s %7d  %s" % (src, n, why))
+    print("Notes")
+    for what, n in sorted(report.notes.items()):
+        print("  %7d  %s" % (n, what))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,71 @@
+#!/bin/sh
+# Regenerates the shipped databases (data/blocks/*.txt) from their sources
+# and prints the report. Needs root for apt-get, and network access to the
+# Debian archive and the npm registry. The build never runs this.
+set -eu
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT INT TERM
+
+# Source versions: keep in step with data/SOURCES.md.
+DEB_PACKAGES="shared-mime-info=2.2-1 python3-puremagic=1.14-1 binwalk=2.3.4+dfsg1-1 \
+libimage-exiftool-perl=12.57+dfsg-1 media-types=10.0.0 ruby-mime-types-data=3.2022.0105-1 \
+pev=0.81-9 dpkg-dev"
+FILE_SOURCE="file=1:5.44-3"
+NPM_PACKAGES="mime-db@1.54.0 linguist-languages@9.6.0"
+# The npm tarballs are checked against these digests before anything in them
+# is read or run (the linguist data is read by importing its module).
+NPM_SHA512="694e4426e20dd960de982700a76bc505fa7f9b810085626750d492c348b1b3bfe45db77a3e0eb8126c0990d745841f1a5add6c1f60935eb2f1a3f880195de83d  mime-db-1.54.0.tgz
+aa4045cf78c7c897609819473fe946963d6c28232d5b0ef45adb7769d458309eb9fc25352e2ffc0363ffa4f4f4521d6d06a8595e0752fc57725a7a99d33977ec  linguist-languages-9.6.0.tgz"
+
+echo "== Debian packages"
+apt-get update -qq
+# shellcheck disable=SC2086
+apt-get install -y -qq --no-install-recommends $DEB_PACKAGES >/dev/null
+command -v node >/dev/null && command -v npm >/dev/null || apt-get install -y -qq nodejs npm >/dev/null
+
+echo "== file magic sources ($FILE_SOURCE), through a private deb-src list"
+mkdir -p "$WORK/apt/lists/partial" "$WORK/src"
+. /etc/os-release
+printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian %s main\n' \
+    "$VERSION_CODENAME" > "$WORK/apt/sources.list"
+APT_PRIVATE="-o Dir::Etc::SourceList=$WORK/apt/sources.list -o Dir::Etc::SourceParts=$WORK/apt/none \
+-o Dir::State::Lists=$WORK/apt/lists -o APT::Sandbox::User=root"
+# shellcheck disable=SC2086
+apt-get $APT_PRIVATE update -qq
+# shellcheck disable=SC2086
+(cd "$WORK/src" && apt-get $APT_PRIVATE source -qq --download-only "$FILE_SOURCE" >/dev/null)
+dpkg-source -x "$WORK"/src/file_*.dsc "$WORK/src/file" >/dev/null
+
+echo "== npm packages ($NPM_PACKAGES)"
+mkdir -p "$WORK/npm"
+# shellcheck disable=SC2086
+(cd "$WORK/npm" && npm pack --silent $NPM_PACKAGES >/dev/null &&
+    printf '%s\n' "$NPM_SHA512" | sha512sum --check --quiet)
+for t in "$WORK"/npm/*.tgz; do
+    d="${t%.tgz}"
+    mkdir -p "$d"
+    tar -xzf "$t" -C "$d"
+done
+node --input-type=module -e "
+import * as L from 'file://$(echo "$WORK"/npm/linguist-languages-*/package/index.js)';
+process.stdout.write(JSON.stringify(Object.fromEntries(Object.entries(L))));" > "$WORK/linguist.json"
+perl "$ROOT/tools/exiftool_types.pl" > "$WORK/exiftool.tsv"
+
+echo "== generating"
+python3 "$ROOT/tools/gen_databases.py" \
+    --file-magic "$WORK/src/file/magic/Magdir" \
+    --binwalk-magic /usr/lib/python3/dist-packages/binwalk/magic \
+    --puremagic /usr/lib/python3/dist-packages/puremagic/magic_data.json \
+    --shared-mime /usr/share/mime/packages/freedesktop.org.xml \
+    --mime-db "$(echo "$WORK"/npm/mime-db-*/package/db.json)" \
+    --media-types /etc/mime.types \
+    --ruby-mime-types /usr/share/ruby-mime-types-data/data/mime-types.json \
+    --linguist "$WORK/linguist.json" \
+    --exiftool "$WORK/exiftool.tsv" \
+    --userdb /usr/share/pev/userdb.txt \
+    --curated "$ROOT/tools/curated_extensions.tsv" \
+    --curated-headers "$ROOT/tools/curated_headers.tsv" \
+    --out "$ROOT/data/blocks"
+python3 "$ROOT/tools/validate_blocks.py" "$ROOT/data/blocks"

@@ -1,0 +1,238 @@
+"""The header signature block: offset-0 tests of the file(1) magic
+sources, puremagic, shared-mime-info and binwalk, as entries of three lines
+(signature, content strings, extensions and type with its web address)."""
+
+import glob
+import json
+import os
+import re
+
+import magic_parse
+import shared_mime
+from kxtext import clean_extension, to_cp1252
+
+SEP = "<|>"
+MAX_EXTS = 5          # a type line names the usual extensions, not all of them
+MAX_CONTENT_LINE = 1023
+# From this many puremagic types on one signature, the signature names none.
+CROWDED_GROUP = 3
+
+# Which source names a merged entry: the order of preference.
+SOURCE_RANK = {"curated": -1, "shared-mime-info": 0, "puremagic": 1, "file": 2, "binwalk": 3}
+
+
+def content_text(data):
+    """A content string as the block writes it ("'" for a zero byte), or
+    None when its bytes cannot be written."""
+    out = []
+    for b in data:
+        if b == 0:
+            out.append("'")
+        elif 32 <= b <= 126 and b != 0x27:
+            out.append(chr(b))
+        else:
+            return None
+    text = "".join(out)
+    if not text or SEP in text or text.startswith(">"):
+        return None
+    return text
+
+
+def sig_hex(sig):
+    while sig and sig[-1] is None:
+        sig = sig[:-1]
+    return "".join("??" if b is None else "%02X" % b for b in sig)
+
+
+class Entry:
+    def __init__(self, sig, content):
+        self.sig, self.content = sig, content
+        self.names, self.exts, self.mimes, self.urls = [], [], [], []
+        self.sources = set()
+
+    def best(self, items):
+        return min(items, key=lambda x: (SOURCE_RANK[x[1]], x[0]))[0] if items else ""
+
+
+def _accept(cand, mime_exts, iana, report, entries):
+    source = cand["source"]
+    sig = sig_hex(cand["sig"])
+    if not any(c != "?" for c in sig):
+        report.refuse("HEADERSIGS: " + source, "signature has no fixed byte")
+        return
+    content = []
+    for data in cand.get("content", []):
+        text = content_text(data)
+        if text is None:
+            report.refuse("HEADERSIGS: " + source, "content string holds bytes that cannot be written")
+            return
+        content.append(text)
+    content = tuple(content)
+    if len(SEP.join(("",) + content + ("",))) > MAX_CONTENT_LINE:
+        report.refuse("HEADERSIGS: " + source, "content line too long")
+        return
+    name = to_cp1252(cand.get("name") or "", report, ascii_only=True)
+    name = name.replace(SEP, " ").replace("<a>", " ").strip()
+    if not name:
+        report.refuse("HEADERSIGS: " + source, "no type name")
+        return
+    mime = cand.get("mime")
+    exts = [clean_extension(e) for e in cand.get("exts") or []]
+    exts = [e for e in exts if e and "/" not in e]
+    if not exts and mime:
+        exts = [e for e in (clean_extension(x) for x in mime_exts.get(mime, [])) if e]
+    url = cand.get("url")
+    if url and (not url.isascii() or " " in url or SEP in url or "<a>" in url):
+        url = None
+    derived = False
+    if not url and mime in iana:
+        url, derived = "https://www.iana.org/assignments/media-types/" + mime, True
+    key = (sig, content)
+    group = entries.setdefault(key, [])
+    target = None
+    for e in group:
+        if (mime and mime in e.mimes) or set(exts) & set(e.exts) or \
+                name.lower() in (n.lower() for n, _ in e.names):
+            target = e
+            break
+    if target is None:
+        target = Entry(sig, content)
+        group.append(target)
+    else:
+        report.note("header entries merged (same signature, content and type)")
+    target.names.append((name, source))
+    for e in exts:
+        if e not in target.exts:
+            target.exts.append(e)
+    if mime and mime not in target.mimes:
+        target.mimes.append(mime)
+    if url:
+        target.urls.append((url, source, derived))
+    target.sources.add(source)
+    report.keep("HEADERSIGS: " + source)
+
+
+def read_curated(path):
+    """The team's own header entries: signature, extensions, type, address."""
+    out = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            sig, exts, name, url = (line.rstrip("\n").split("\t") + [""] * 4)[:4]
+            out.append({"sig": list(bytes.fromhex(sig)), "exts": exts.split("/") if exts else [],
+                        "name": name, "url": url or None, "source": "curated"})
+    return out
+
+
+def collect(file_magic_dir, binwalk_dir, puremagic_json, types, mime_exts, iana, report,
+            curated_path):
+    """Returns the merged entries and every candidate read (for the
+    extension database, which shows their first bytes)."""
+    entries, seen = {}, []
+    for r in read_curated(curated_path):
+        _accept(r, mime_exts, iana, report, entries)
+    for source, folder in (("file", file_magic_dir), ("binwalk", binwalk_dir)):
+        for path in sorted(glob.glob(os.path.join(folder, "*"))):
+            with open(path, encoding="latin-1") as f:
+                tests = magic_parse.parse_magic(f.read())
+            for st in magic_parse.extension_statements(tests):
+                st.update(source=source, magic_file=os.path.basename(path), statement=True)
+                seen.append(st)
+            for r in magic_parse.signatures(tests, source):
+                if isinstance(r, tuple):
+                    report.refuse("HEADERSIGS: " + source, r[1])
+                else:
+                    r["magic_file"] = os.path.basename(path)
+                    seen.append(r)
+                    _accept(r, mime_exts, iana, report, entries)
+    with open(puremagic_json, encoding="utf-8") as f:
+        pm = json.load(f)
+    for hexsig, offset, ext, mime, name in pm["headers"]:
+        data = bytes.fromhex(hexsig)
+        if re.search(rb"\\(x[0-9a-fA-F]{2}|[0-7]{3})", data):
+            # The source wrote an escape such as "\x1a" as text, not as a byte.
+            report.refuse("HEADERSIGS: puremagic", "signature holds escape text instead of bytes")
+            continue
+        if offset < 0 or offset + len(data) > magic_parse.MAX_SIGNATURE_BYTES:
+            report.refuse("HEADERSIGS: " + "puremagic", "fixed bytes lie too far into the file")
+            continue
+        r = {"sig": [None] * offset + list(data), "name": name, "mime": mime or None,
+             "exts": [ext] if ext else [], "source": "puremagic"}
+        seen.append(r)
+        _accept(r, mime_exts, iana, report, entries)
+    report.refuse("HEADERSIGS: " + "puremagic", "signature at the end of the file", len(pm.get("footers", [])))
+    for r in shared_mime.signatures(types):
+        if isinstance(r, tuple):
+            report.refuse("HEADERSIGS: " + "shared-mime-info", r[1])
+            continue
+        info = types[r["mime"]]
+        r.update(source="shared-mime-info", name=info["comment"],
+                 exts=[g for g in map(shared_mime.glob_extension, info["globs"]) if g])
+        seen.append(r)
+        _accept(r, mime_exts, iana, report, entries)
+    kept = []
+    for group in entries.values():
+        # puremagic gives several types the very same bytes (a ZIP or an
+        # executable header) and tells them apart by the file's extension
+        # alone. Where three or more of its types share a signature and no
+        # other source names them, the bytes identify none of them.
+        guesses = [e for e in group if e.sources == {"puremagic"}]
+        if len(guesses) >= CROWDED_GROUP:
+            report.refuse("HEADERSIGS: puremagic", "signature shared by several types told apart by extension only",
+                          len(guesses))
+            group = [e for e in group if e not in guesses]
+        kept += group
+    return kept, seen
+
+
+def _covers(general, special):
+    """True when every header that matches `special` also matches
+    `general` (a signature is a pattern over the same hex text)."""
+    return len(general) <= len(special) and all(
+        g == "?" or g == c for g, c in zip(general, special))
+
+
+def inherit_extensions(entries, report):
+    """An entry without extensions that is a special case of an entry with
+    extensions (its signature implies the other's, and the names share a
+    word such as "PNG") takes those extensions: a more detailed description
+    of the same format has the same usual extensions."""
+    from gen_extensions import tokens
+    with_exts = [e for e in entries if e.exts and not e.content]
+    by_start = {}
+    for e in with_exts:
+        by_start.setdefault(e.sig[:2], []).append(e)
+    for e in entries:
+        if e.exts:
+            continue
+        words = set().union(*(tokens(n) for n, _ in e.names))
+        pool = by_start.get(e.sig[:2], []) + by_start.get("??", [])
+        parents = [p for p in pool if p is not e and _covers(p.sig, e.sig) and
+                   words & set().union(*(tokens(n) for n, _ in p.names))]
+        if parents:
+            best = max(parents, key=lambda p: (len(p.sig), sum(c != "?" for c in p.sig), -len(p.exts)))
+            e.exts = list(best.exts)
+            report.note("header entries given the extensions of the format they refine")
+
+
+def generate(entries, common_exts):
+    def key(e):
+        fixed = sum(1 for c in e.sig if c != "?")
+        common = min((common_exts.get(x, 10**6) for x in e.exts), default=10**6)
+        # Longer signatures first (the analysis ranks by length anyway); among
+        # equally long ones the entry with content strings and more fixed
+        # digits, then the type most sources agree on (for a bare ZIP header
+        # that is "ZIP archive", not one of the many formats built on ZIP),
+        # a type that puremagic alone guesses from the extension last, then
+        # the more common extension.
+        return (-len(e.sig), -len(e.content), -fixed, -len(e.sources), e.sources == {"puremagic"}, common,
+                min(SOURCE_RANK[s] for s in e.sources), e.best(e.names), e.sig, e.content)
+    lines = []
+    for e in sorted(entries, key=key):
+        type_line = "/".join(e.exts[:MAX_EXTS]) + SEP + e.best(e.names)
+        url = min(e.urls, key=lambda u: (u[2], SOURCE_RANK[u[1]], u[0]))[0] if e.urls else ""
+        if url:
+            type_line += "<a>" + url
+        lines += [e.sig, SEP + "".join(c + SEP for c in e.content), type_line]
+    return lines
