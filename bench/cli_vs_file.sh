@@ -71,26 +71,34 @@ PY
 mapfile -d '' files < <(cd "$set_dir" && find . -type f -print0 | sort -z)
 echo "files: ${#files[@]} ($(du -sh "$set_dir" | cut -f1)) in $set_dir"
 
-best() {  # best wall time in seconds of running "$@" $runs times (output discarded)
-  local b="" t0 t1 t
-  for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s.%N)
-    local rc=0
-    (cd "$set_dir" && "$@" >/dev/null) || rc=$?
+# Runs "$@" $runs times in the set's folder (output discarded) and prints the
+# best wall time and the best CPU time (user + system) in seconds. CPU time
+# is the steadier figure on a machine that others share.
+best() {
+  python3 - "$set_dir" "$runs" "$@" <<'PY'
+import os, resource, subprocess, sys, time
+folder, runs, cmd = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+walls, cpus = [], []
+for _ in range(runs):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    t0 = time.monotonic()
+    rc = subprocess.run(cmd, cwd=folder, stdout=subprocess.DEVNULL).returncode
+    walls.append(time.monotonic() - t0)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
     # 1 only says that some file could not be analysed; anything else is a failure.
-    [ "$rc" -le 1 ] || { echo "$1 failed with exit code $rc" >&2; exit 1; }
-    t1=$(date +%s.%N)
-    t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
-    if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
-  done
-  printf '%.3f' "$b"
+    if rc not in (0, 1):
+        sys.exit(f"{cmd[0]} failed with exit code {rc}")
+print(f"{min(walls):.3f} {min(cpus):.3f}")
+PY
 }
 
-cli_t=$(best "$cli" --json --analyze "${files[@]}")
-cli1_t=$(best "$cli" --json --analyze -j 1 "${files[@]}")
-file_t=$(best file --mime-type "${files[@]}")
-echo "kestrix-cli --json --analyze (-j $(nproc)): ${cli_t} s"
-echo "kestrix-cli --json --analyze -j 1:        ${cli1_t} s"
-echo "file --mime-type:                         ${file_t} s"
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-echo "ratio kestrix-cli / file: $(ratio "$cli_t" "$file_t") (-j 1: $(ratio "$cli1_t" "$file_t"))"
+read -r cli_w cli_c < <(best "$cli" --json --analyze "${files[@]}")
+read -r cli1_w cli1_c < <(best "$cli" --json --analyze -j 1 "${files[@]}")
+read -r file_w file_c < <(best file --mime-type "${files[@]}")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+printf '%-40s %8s %8s\n' "best of $runs runs" "wall s" "cpu s"
+printf '%-40s %8s %8s\n' "kestrix-cli --json --analyze (-j $(nproc))" "$cli_w" "$cli_c"
+printf '%-40s %8s %8s\n' "kestrix-cli --json --analyze -j 1" "$cli1_w" "$cli1_c"
+printf '%-40s %8s %8s\n' "file --mime-type" "$file_w" "$file_c"
+echo "ratio kestrix-cli / file: wall $(ratio "$cli_w" "$file_w") (-j 1: $(ratio "$cli1_w" "$file_w")), cpu $(ratio "$cli_c" "$file_c") (-j 1: $(ratio "$cli1_c" "$file_c"))"
