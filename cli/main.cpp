@@ -42,7 +42,8 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (shown_ && now - last_ < ProgressInterval) return;
         last_ = now;
-        std::string p = path.size() > ProgressPathChars ? "..." + path.substr(path.size() - ProgressPathChars) : path;
+        std::string p = TerminalSafe(PathToUtf8(path));
+        if (p.size() > ProgressPathChars) p = "..." + p.substr(p.size() - ProgressPathChars);
         std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total_, p.c_str());
         std::fflush(stderr);
         shown_ = true;
@@ -106,13 +107,13 @@ int main(int argc, char** argv) {
 
         auto job = [&](std::size_t i) -> JobResult {
             const FileItem& item = items[i];
-            FileReport r;
             try {
-                r = item.error.empty() ? ReportFile(item.path, opt, db, !opt.json) : ErrorReport(item.path, item.error);
+                const FileReport r = item.error.empty() ? ReportFile(item.path, opt, db, !opt.json)
+                                                        : ErrorReport(item.path, item.error);
+                return {render(r, opt.json), r.analysed};
             } catch (const std::exception& e) {
-                r = ErrorReport(item.path, std::string("Analysis failed: ") + e.what());
+                return {render(ErrorReport(item.path, std::string("Analysis failed: ") + e.what()), opt.json), false};
             }
-            return {render(r, opt.json), r.analysed};
         };
         auto emit = [&](std::size_t i, JobResult& r) {
             allOk = allOk && r.ok;

@@ -8,12 +8,35 @@
 
 namespace kx::cli {
 
+std::string TerminalSafe(std::string_view text, bool keepLineBreaks) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool lineBreak = c == '\r' || c == '\n';
+        if ((c < 0x20 && c != '\t' && !(lineBreak && keepLineBreaks)) || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += '?';  // U+0080 to U+009F
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 namespace {
 
+// A text of the record, safe to print (records hold texts from file names,
+// file bytes and the databases). Line breaks stay for `field`, which lays out
+// the window's multi-line texts; `line` gives a one-line text.
 std::string str(const Record& r, const char* key) {
     auto it = r.find(key);
-    return it != r.end() && it->is_string() ? it->get<std::string>() : std::string();
+    return it != r.end() && it->is_string() ? TerminalSafe(it->get<std::string>(), true) : std::string();
 }
+std::string line(const Record& r, const char* key) { return TerminalSafe(str(r, key)); }
 
 bool flag(const Record& r, const char* key) {
     auto it = r.find(key);
@@ -51,7 +74,7 @@ std::string linked(const std::string& value, const std::string& url) {
 // upper case (ASCII letters only), or empty when the file has none.
 std::string shownExtension(const Record& rec) {
     if (str(rec["extension_info"], "status") == "no_extension") return {};
-    std::string ext = str(rec, "extension");
+    std::string ext = line(rec, "extension");
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     std::string shown = ".";
     for (char c : ext) shown += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -80,7 +103,7 @@ void extensionPage(std::string& out, const Record& rec) {
         return;
     }
     for (const Record& e : info["entries"]) {
-        out += "  " + str(e, "caption") + "\n";
+        out += "  " + line(e, "caption") + "\n";
         field(out, "     ", "Program and/or Extension Function:", linked(str(e, "function"), str(e, "function_url")));
         field(out, "     ", "File Classification:", str(e, "classification"));
         field(out, "     ", "Company:", linked(str(e, "company"), str(e, "company_url")));
@@ -162,7 +185,7 @@ std::string hex4(const Record& v) { return v.is_number() ? Hex4(v.get<std::uint6
 void pePage(std::string& out, const FileReport& report) {
     const Record& pe = report.record["pe"];
     const PeMainInfoText& t = *report.peText;
-    out += "PE Info (" + str(pe, "format") + ")\n";
+    out += "PE Info (" + line(pe, "format") + ")\n";
     field(out, "  ", "Processed with:", str(pe, "processed_with"));
     out += "  EntryPoint (Without ImageBase):\n";
     field(out, "    ", "RVA (Relative Virtual Address):", t.EntryPointRVA);
@@ -188,7 +211,7 @@ void pePage(std::string& out, const FileReport& report) {
     for (std::size_t i = 0; i < t.Sections.size(); ++i) {
         const SectionRowText& s = t.Sections[i];
         // The name as decoded in the record; the numbers as the page writes them.
-        const std::string name = i < sections.size() ? str(sections[i], "name") : s.Name;
+        const std::string name = i < sections.size() ? line(sections[i], "name") : TerminalSafe(s.Name);
         rows.push_back({name, s.Rva, s.VirtualSize, s.RawOffset, s.RawSize, s.Characteristics});
     }
     table(out, "    ", {"Name", "RVA", "Virtual size", "RAW Offset", "RAW Size", "Characteristics"}, rows);
@@ -196,10 +219,10 @@ void pePage(std::string& out, const FileReport& report) {
 
     out += "  Imports:\n";
     for (const Record& lib : pe["imports"]) {
-        out += "    " + str(lib, "library") + "\n";
+        out += "    " + line(lib, "library") + "\n";
         rows.clear();
         for (const Record& f : lib["functions"])
-            rows.push_back({hex8(f["thunk_offset"]), hex8(f["thunk_value"]), hex4(f["ordinal"]), str(f, "name")});
+            rows.push_back({hex8(f["thunk_offset"]), hex8(f["thunk_value"]), hex4(f["ordinal"]), line(f, "name")});
         table(out, "      ", {"Thunk Offset", "Thunk Value", "Ordinal", "Name"}, rows);
     }
     if (report.importsTruncated) out += "    (truncated)\n";
@@ -210,7 +233,7 @@ void pePage(std::string& out, const FileReport& report) {
     } else {
         out += "  Exports:\n";
         field(out, "    ", "Number of functions", hex8(ex["number_of_functions"]));
-        field(out, "    ", "Original name", str(ex, "name"));
+        field(out, "    ", "Original name", line(ex, "name"));
         field(out, "    ", "Number of names", hex8(ex["number_of_names"]));
         field(out, "    ", "Address of name ordinals", hex8(ex["address_of_name_ordinals"]));
         field(out, "    ", "Charasteristics", hex8(ex["characteristics"]));
@@ -219,7 +242,7 @@ void pePage(std::string& out, const FileReport& report) {
         field(out, "    ", "Address of names", hex8(ex["address_of_names"]));
         rows.clear();
         for (const Record& e : ex["entries"])
-            rows.push_back({hex4(e["ordinal"]), hex8(e["rva"]), hex8(e["offset"]), str(e, "name"),
+            rows.push_back({hex4(e["ordinal"]), hex8(e["rva"]), hex8(e["offset"]), line(e, "name"),
                             flag(e, "forwarded") ? "X" : ""});
         table(out, "    ", {"Ordinal", "RVA", "Offset", "Name", "Forwarded"}, rows);
         if (report.exportsTruncated) out += "    (truncated)\n";
@@ -239,10 +262,10 @@ void pePage(std::string& out, const FileReport& report) {
 
 std::string FormatText(const FileReport& report) {
     const Record& rec = report.record;
-    std::string out = rec.contains("path") ? "File: " + str(rec, "path") + "\n"
-                                           : "Extension lookup: " + str(rec, "extension") + "\n";
+    std::string out = rec.contains("path") ? "File: " + line(rec, "path") + "\n"
+                                           : "Extension lookup: " + line(rec, "extension") + "\n";
     if (rec.contains("error")) {
-        out += "Error: " + str(rec, "error") + "\n\n";
+        out += "Error: " + line(rec, "error") + "\n\n";
         return out;
     }
     extensionPage(out, rec);

@@ -102,3 +102,30 @@ TEST(CliParts, TextShowsExtensionEntriesWithTheirLinesAndLinks) {
                              "     MIME Type: (None or Unknown)\n", "     General Notes: (None)\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n--- in ---\n" << text;
 }
+
+TEST(CliParts, TerminalSafeRemovesControlCharacters) {
+    struct Case {
+        std::string in;
+        bool keepBreaks;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"plain name.txt", false, "plain name.txt"},
+        {"tab\there", false, "tab\there"},
+        {"\x1B]0;title\x07", false, "?]0;title?"},         // OSC sequence of a hostile name
+        {"a\r\nb", false, "a??b"},
+        {"a\r\nb", true, "a\r\nb"},
+        {"del\x7F", false, "del?"},
+        {"c1 \xC2\x9B" "31m", false, "c1 ?31m"},              // U+009B, the one-byte CSI
+        {"caf\xC3\xA9 \xE2\x82\xAC", false, "caf\xC3\xA9 \xE2\x82\xAC"},  // other UTF-8 stays
+        {"\xC2", false, "\xC2"},                              // cut sequence at the end stays as it is
+    };
+    for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.in, c.keepBreaks), c.out) << c.in;
+}
+
+TEST(CliParts, TextReportOfAHostileNameHoldsNoEscape) {
+    FileReport r = ErrorReport("evil\x1B[2Jname\n.txt", "No such file or directory");
+    const std::string text = FormatText(r);
+    EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("File: evil?[2Jname?.txt\n", 0), 0u) << text;
+}
