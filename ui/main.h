@@ -18,8 +18,9 @@
 
 #include "controls/PCheck.h"
 #include "core/blocks.h"
-#include "core/pe_analysis.h"
+#include "core/extension_db.h"
 #include "core/header_match.h"
+#include "core/pe_analysis.h"
 #include "platform/os/mapped_file.h"
 #include "ui/widgets.h"
 
@@ -92,6 +93,12 @@ public:
 
     // --- operations of the pages (each in its own source file) ---
     void ExtInfo(const std::string& extension);  // page 0 and ExtensMemo
+    // Page 0: the looked-up entries, the shown entry, the tab and link handlers.
+    ExtensionLookup ExtensionInfo;
+    void UpdateExtensionInfo(int index);
+    void ExtsTabPagesChange();
+    void ExtFunctionClick();
+    void CompanyClick();
     void Populate_Content_Info();                // page 1, left half
     void Populate_PE_Main_Info();                // page 2
     void Processed_with();                       // page 2, packer name
