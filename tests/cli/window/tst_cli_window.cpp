@@ -1,6 +1,6 @@
 // The text report of kestrix-cli shows what the main window shows for the
-// same file: the values of the "Content info" and "PE Info" pages, read
-// from the window's own controls.
+// same file: the values of the "Extension Info", "Content info" and "PE Info"
+// pages, read from the window's own controls.
 #include <QtTest>
 
 #include "cli_run.h"
@@ -55,6 +55,7 @@ private slots:
                                << "app64.exe";
         QTest::newRow("text") << QByteArray("Text with\r\nCR LF and \xA9 sign\n") << "notes.txt";
         QTest::newRow("binary, no extension") << QByteArray("\x00\x01\xB4\xB5\xFF", 5) << "blob";
+        QTest::newRow("extension with several meanings") << QByteArray("data") << "some.dat";
     }
     void reportShowsTheWindowsValues() {
         QFETCH(QByteArray, bytes);
@@ -67,6 +68,25 @@ private slots:
         const QStringList lines = reportLines(path);
         QVERIFY2(!lines.isEmpty(), "no report");
         QCOMPARE(lines.first(), "File: " + path);
+
+        // Extension Info: every tab of the strip (an entry's caption or the
+        // single tab that says why there is none), and the first entry's memos.
+        QVERIFY(w->ExtsTabPages->count() > 0);
+        for (int i = 0; i < w->ExtsTabPages->count(); ++i) {
+            const QString caption = w->ExtsTabPages->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&"));
+            QVERIFY2(lines.contains("  " + caption), qPrintable(caption));
+        }
+        const std::pair<const char*, kx::TMemo*> memos[] = {
+            {"     MIME Type: ", w->MIME},
+            {"     File Classification: ", w->FileClassification},
+            {"     Identifying Characters: ", w->IdentifyingChrs},
+            {"     Program ID: ", w->ProgramID},
+        };
+        if (!w->ExtensionInfo.Entries.empty())
+            for (const auto& [caption, memo] : memos) {
+                const QString first = memo->memoText().section(QLatin1Char('\n'), 0, 0);
+                QVERIFY2(lines.contains(QString::fromLatin1(caption) + first), qPrintable(caption + first));
+            }
 
         // Content info
         const std::pair<const char*, QString> content[] = {
