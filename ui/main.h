@@ -28,6 +28,7 @@ class QDropEvent;
 
 namespace kx {
 
+class TSkinnedFrame;
 class TContentAnalyzeThread;
 class THardcoreScanThread;
 
@@ -88,8 +89,23 @@ public:
     std::function<std::optional<QString>(const QString& startFolder, const QString& fileName)> OpenDialogHook;
     QString OpenDialog1FileName;  // kept from one use to the next
 
-    // Settings writes of the page rule (Part of the settings layer).
+    // Stores the page the page rule let through as InfoPage.
     void StoreInfoPage(int page);
+
+    // --- settings, frame style and shell entry (ui/main_frame.cpp) ---
+    // Reads the settings, applies the frame style; returns the page to show.
+    int ReadSettingsAndApplyStyle();
+    // Points an existing shell entry at ExecutablePath and checks its box.
+    void RefreshShellEntry();
+    void NoCoolTitleBarMouseDown();
+    void IntegrateIntoShellMouseDown();
+    // The running program, as the shell entry names it (tests set another).
+    QString ExecutablePath;
+    // Reports a settings value that could not be stored; only the first
+    // failure is shown.
+    void SettingsWritten(bool ok, const QString& reason);
+    TSkinnedFrame* Frame = nullptr;
+    QLabel* Label34 = nullptr;
 
     // --- operations of the pages (each in its own source file) ---
     void ExtInfo(const std::string& extension);  // page 0 and ExtensMemo
@@ -220,6 +236,8 @@ private:
     void BuildExtensionPage();
     void BuildContentPage();
     void BuildPePage();
+    void BuildFrame();
+    bool settingsFailureShown_ = false;
     const BlockStore& blocks_;
 };
 
