@@ -1,5 +1,7 @@
 // The program's two settings, InfoPage and WindowsStyledBorder, kept by
-// QSettings under organisation "Quorvane", application "Kestrix".
+// QSettings under organisation "Quorvane", application "Kestrix": an INI file
+// in the user's configuration folder (the user's own scope only; values set
+// for the whole system are not consulted).
 #pragma once
 
 #include <QString>
@@ -10,7 +12,8 @@ namespace kx {
 
 class Settings {
 public:
-    // The stored value, or absent when it does not exist.
+    // The stored value, or absent when it does not exist or is not a number.
+    // A negative or oversized number reads as 0xFFFFFFFF, so it counts as large.
     static std::optional<std::uint32_t> ReadInfoPage();
     static std::optional<std::uint32_t> ReadWindowsStyledBorder();
     // False when the value could not be written; `reason` then says why.

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(g++ clang cmake ninja-build pkg-config python3 file
   libgtest-dev libbenchmark-dev nlohmann-json3-dev libclang-rt-14-dev
   qt6-base-dev qt6-multimedia-dev
-  xvfb xauth imagemagick fonts-dejavu-core fonts-liberation xdg-utils)
+  xvfb xauth imagemagick fonts-dejavu-core fonts-liberation xdg-utils libglib2.0-bin)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -27,6 +27,9 @@ void PrepareApplication() {
     // The 8-point layouts were drawn for "MS Sans Serif"; Liberation Sans keeps them close.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    QApplication::setFont(font);
 }
 
 void CreateOtherWindows(TForm1* form1) {

@@ -35,6 +35,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
         const int x = 8 + column * 268, y = 10 + row * 26;
         auto* label = new QLabel(QString::fromLatin1(fields[i].label), this);
         label->setGeometry(x, y + 3, 140, 16);
+        label->setWordWrap(false);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(fields[i].name));
@@ -46,7 +47,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     ListView1 = MakeReportList(this, QStringLiteral("ListView1"),
                                {QStringLiteral("Ordinal"), QStringLiteral("RVA"), QStringLiteral("Offset"),
                                 QStringLiteral("Name"), QStringLiteral("Forwarded")},
-                               {-1, 70, 70, 240, 70});
+                               {60, 70, 70, 240, 70});
     ListView1->setGeometry(8, 116, 527, 238);
 
     Button1 = new QPushButton(QStringLiteral("Close"), this);

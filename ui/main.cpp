@@ -114,6 +114,8 @@ void TForm1::BuildWindow() {
 
     // Dropped files are the window's: no child takes them for itself.
     for (QWidget* w : findChildren<QWidget*>()) w->setAcceptDrops(false);
+
+    BuildFrame();
 }
 
 bool TForm1::FormCreate(const QStringList& args) {
@@ -142,15 +144,10 @@ bool TForm1::FormCreate(const QStringList& args) {
     HeaderContentIndex = std::make_shared<const ContentStringIndex>(HeaderSignatureTable());
 
     // Step 6: settings and frame style.
-    int infoPage = 0;
-    if (auto stored = Settings::ReadInfoPage()) {
-        if (*stored >= 3) {
-            Settings::WriteInfoPage(1);
-            infoPage = 1;
-        } else {
-            infoPage = static_cast<int>(*stored);
-        }
-    }
+    int infoPage = ReadSettingsAndApplyStyle();
+
+    // Step 7: an existing shell entry follows the program to where it runs now.
+    RefreshShellEntry();
 
     // Step 8: the command-line file.
     AnalyzeProcedure();
@@ -161,7 +158,10 @@ bool TForm1::FormCreate(const QStringList& args) {
     return true;
 }
 
-void TForm1::StoreInfoPage(int page) { Settings::WriteInfoPage(static_cast<std::uint32_t>(page)); }
+void TForm1::StoreInfoPage(int page) {
+    QString reason;
+    SettingsWritten(Settings::WriteInfoPage(static_cast<std::uint32_t>(page), &reason), reason);
+}
 
 void TForm1::AnalyzeProcedure() {
     // 1. The analysis tabs start over.

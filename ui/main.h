@@ -18,8 +18,9 @@
 
 #include "controls/PCheck.h"
 #include "core/blocks.h"
-#include "core/pe_analysis.h"
+#include "core/extension_db.h"
 #include "core/header_match.h"
+#include "core/pe_analysis.h"
 #include "platform/os/mapped_file.h"
 #include "ui/widgets.h"
 
@@ -27,6 +28,7 @@ class QDropEvent;
 
 namespace kx {
 
+class TSkinnedFrame;
 class TContentAnalyzeThread;
 class THardcoreScanThread;
 
@@ -90,8 +92,29 @@ public:
     // Settings writes of the page rule (Part of the settings layer).
     void StoreInfoPage(int page);
 
+    // --- settings, frame style and shell entry (ui/main_frame.cpp) ---
+    // Reads the settings, applies the frame style; returns the page to show.
+    int ReadSettingsAndApplyStyle();
+    // Points an existing shell entry at ExecutablePath and checks its box.
+    void RefreshShellEntry();
+    void NoCoolTitleBarMouseDown();
+    void IntegrateIntoShellMouseDown();
+    // The running program, as the shell entry names it (tests set another).
+    QString ExecutablePath;
+    // Reports a settings value that could not be stored; only the first
+    // failure is shown.
+    void SettingsWritten(bool ok, const QString& reason);
+    TSkinnedFrame* Frame = nullptr;
+    QLabel* Label34 = nullptr;
+
     // --- operations of the pages (each in its own source file) ---
     void ExtInfo(const std::string& extension);  // page 0 and ExtensMemo
+    // Page 0: the looked-up entries, the shown entry, the tab and link handlers.
+    ExtensionLookup ExtensionInfo;
+    void UpdateExtensionInfo(int index);
+    void ExtsTabPagesChange();
+    void ExtFunctionClick();
+    void CompanyClick();
     void Populate_Content_Info();                // page 1, left half
     void Populate_PE_Main_Info();                // page 2
     void Processed_with();                       // page 2, packer name
@@ -213,6 +236,8 @@ private:
     void BuildExtensionPage();
     void BuildContentPage();
     void BuildPePage();
+    void BuildFrame();
+    bool settingsFailureShown_ = false;
     const BlockStore& blocks_;
 };
 

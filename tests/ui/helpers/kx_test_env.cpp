@@ -34,6 +34,10 @@ IsolatedHome::~IsolatedHome() {
 FixtureBlocks::FixtureBlocks() {
     add("PESIGS", "[Test Packer 1.0]\r\n60E8000000005D\r\n");
     add("HEADERSIGS", "89504E470D0A1A0A\r\n<|>\r\nPNG<|>Portable Network Graphics<a>https://www.w3.org/TR/png/\r\n");
+    // Empty extension blocks: a lookup finds no entry and shows no message.
+    for (char c = 'A'; c <= 'Z'; ++c) add(std::string(1, c), "");
+    add("NUMBERS", "");
+    add("SYMBOLS", "");
 }
 
 void FixtureBlocks::add(const std::string& name, const std::string& text) {

@@ -47,8 +47,9 @@ private:
     QByteArray oldHome_, oldConfig_, oldData_;
 };
 
-// A block store with small valid PESIGS and HEADERSIGS blocks. Extra blocks
-// may be added by the test (their bytes must outlive the store).
+// A block store with small valid PESIGS and HEADERSIGS blocks and empty
+// extension blocks "A" to "Z", "NUMBERS" and "SYMBOLS". Extra blocks may be
+// added (or replace these) by the test.
 struct FixtureBlocks {
     FixtureBlocks();
     kx::BlockStore store;

@@ -1,0 +1,140 @@
+// The main window's frame: the skinned frame or the system's tool-window
+// border, the two option boxes "Windows styled border" and "Integrate Kestrix
+// into shell", and the settings behind them.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "platform/settings.h"
+#include "platform/shell_entry.h"
+#include "ui/main.h"
+#include "ui/message_box.h"
+#include "ui/skinned_frame.h"
+
+namespace kx {
+
+namespace {
+constexpr QSize kSkinnedSize(711, 437);
+constexpr QSize kBorderedSize(700, 424);
+constexpr QPoint kSkinnedPanelPlace(10, 28);
+constexpr QPoint kBorderedPanelPlace(0, 0);
+constexpr std::uint32_t kPageCount = 3;
+
+// Closing the main window by the system's means ends the program in both
+// looks: a tool window would otherwise close without ending it, and the
+// program would go on running unseen.
+class CloseEndsProgram : public QObject {
+public:
+    CloseEndsProgram(QObject* window, std::function<void()> quit) : QObject(window), quit_(std::move(quit)) {}
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == parent() && e->type() == QEvent::Close) quit_();
+        return false;
+    }
+private:
+    std::function<void()> quit_;
+};
+}  // namespace
+
+void TForm1::BuildFrame() {
+    ExecutablePath = QCoreApplication::applicationFilePath();
+    QWidget* host = centralWidget();
+    Frame = new TSkinnedFrame(host, MainFrameLayout(), [this] { Quit1Click(); });
+    Label34 = Frame->caption();
+    installEventFilter(new CloseEndsProgram(this, [this] { Quit1Click(); }));
+    Panel1->raise();  // the content lies over every frame part
+    // Pointer moves over these clear the close button's hover and pressed looks.
+    for (QWidget* w : {host, static_cast<QWidget*>(Frame->part(FramePart::R)), static_cast<QWidget*>(Button1),
+                       static_cast<QWidget*>(FileName), static_cast<QWidget*>(Button7)})
+        Frame->addMouseMoveClearer(w);
+
+    connect(NoCoolTitleBar, &TPCheck::OnMouseDown, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        if (button == Qt::LeftButton) NoCoolTitleBarMouseDown();
+    });
+    connect(IntegrateIntoShell, &TPCheck::OnMouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+                if (button == Qt::LeftButton) IntegrateIntoShellMouseDown();
+            });
+}
+
+int TForm1::ReadSettingsAndApplyStyle() {
+    int infoPage = 0;
+    if (auto stored = Settings::ReadInfoPage()) {
+        if (*stored >= kPageCount) {  // out of range (a negative number too): repaired
+            QString reason;
+            SettingsWritten(Settings::WriteInfoPage(1, &reason), reason);
+            infoPage = 1;
+        } else {
+            infoPage = static_cast<int>(*stored);
+        }
+    }
+    if (auto border = Settings::ReadWindowsStyledBorder()) NoCoolTitleBar->setChecked(*border != 0);
+    // Applies the style the box shows and stores it, so the value exists
+    // after the first start and any non-zero value is stored as 1.
+    NoCoolTitleBarMouseDown();
+    return infoPage;
+}
+
+void TForm1::NoCoolTitleBarMouseDown() {
+    const bool skinned = !NoCoolTitleBar->Checked();
+    Frame->setFrameVisible(skinned);
+
+    const QPoint topLeft = pos();
+    const bool shown = isVisible();
+    const Qt::WindowFlags flags = skinned ? Qt::Window | Qt::FramelessWindowHint
+                                          : Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                Qt::CustomizeWindowHint;
+    if (windowFlags() != flags) setWindowFlags(flags);  // hides a shown window
+    Panel1->move(skinned ? kSkinnedPanelPlace : kBorderedPanelPlace);
+    setFixedSize(skinned ? kSkinnedSize : kBorderedSize);
+    Frame->applyWindowShape();
+    if (shown) {
+        move(topLeft);
+        show();
+    }
+
+    QString reason;
+    SettingsWritten(Settings::WriteWindowsStyledBorder(skinned ? 0 : 1, &reason), reason);
+}
+
+void TForm1::SettingsWritten(bool ok, const QString& reason) {
+    if (ok || settingsFailureShown_) return;
+    settingsFailureShown_ = true;
+    ShowMessage(MsgKind::Warning,
+                QStringLiteral("The settings cannot be saved in \"%1\": %2.\rKestrix goes on with the settings it has.")
+                    .arg(Settings::StoreLocation(), reason),
+                this);
+}
+
+void TForm1::RefreshShellEntry() {
+    if (!ShellEntryExists()) return;
+    IntegrateIntoShell->setChecked(true);
+    if (auto failure = WriteShellEntry(ExecutablePath)) {
+        // Nothing of a half-written entry stays behind.
+        IntegrateIntoShell->setChecked(ShellEntryExists());
+        ShowMessage(MsgKind::Warning,
+                    QStringLiteral("The shell entry could not be updated in \"%1\": %2.").arg(failure->file, failure->reason),
+                    this);
+    }
+}
+
+void TForm1::IntegrateIntoShellMouseDown() {
+    if (!IntegrateIntoShell->Checked()) {
+        if (auto failure = RemoveShellEntry()) {
+            IntegrateIntoShell->setChecked(ShellEntryExists());
+            ShowMessage(MsgKind::Warning,
+                        QStringLiteral("The shell entry could not be removed from \"%1\": %2.")
+                            .arg(failure->file, failure->reason),
+                        this);
+        }
+        return;
+    }
+    if (auto failure = WriteShellEntry(ExecutablePath)) {
+        IntegrateIntoShell->setChecked(ShellEntryExists());
+        ShowMessage(MsgKind::Warning,
+                    QStringLiteral("The shell entry could not be written to \"%1\": %2.").arg(failure->file, failure->reason),
+                    this);
+    }
+}
+
+}  // namespace kx
