@@ -14,7 +14,11 @@
 
 #include <cstdint>
 
+#ifdef _WIN32
+#define KX_GENOEP_EXPORT extern "C" __declspec(dllexport)
+#else
 #define KX_GENOEP_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 KX_GENOEP_EXPORT std::uint32_t DoMyJob(std::uint32_t* result, const char* path, std::uint32_t magic);
 KX_GENOEP_EXPORT std::uint64_t DoMyJob64(std::uint64_t* result, const char* path, std::uint32_t magic);
