@@ -2,9 +2,9 @@
 // already built (every lookup after the first) and with the index built anew
 // (what the first lookup in a block costs).
 //
-// Two blocks are measured: a generated one shaped like the largest shipped
-// block (about 390 KB, 845 sections, 1,889 entries), and the largest of the
-// shipped extension blocks when the program carries them.
+// Two blocks are measured: a generated one of about 480 KB (845 sections,
+// 1,889 entries, more than any shipped block holds), and the largest of the
+// shipped extension blocks.
 #include <benchmark/benchmark.h>
 
 #include <memory>

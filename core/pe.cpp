@@ -1,6 +1,7 @@
 #include "core/pe.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/pe_format.h"
 
@@ -113,12 +114,16 @@ std::optional<std::uint32_t> RvaToFileOffset(const std::vector<SectionInfo>& sec
 
 PeString ReadStringAt(ByteView view, std::uint64_t offset) {
     PeString s;
-    const auto text = view.cstring(offset, pe_limits::kMaxNameLength);
-    s.Missing = !text;
-    if (text) {
-        s.Text = text->text;
-        s.Cut = text->cut;
+    if (offset >= view.size()) {
+        s.Missing = true;
+        return s;
     }
+    const ByteView run = view.clamp(offset, pe_limits::kMaxNameLength);
+    const void* nul = std::memchr(run.data(), 0, static_cast<std::size_t>(run.size()));
+    const std::size_t length =
+        nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - run.data()) : run.size();
+    s.Text.assign(reinterpret_cast<const char*>(run.data()), length);
+    s.Cut = nul == nullptr;
     return s;
 }
 

@@ -39,9 +39,10 @@ ExportTable BuildExportList(ByteView view, const PeImage& image) {
     const auto ordinals = RvaToFileOffset(image, info.AddressOfNameOrdinals);
     const std::uint64_t dirEnd = std::uint64_t{dir.VirtualAddress} + dir.Size;
     std::size_t listed = 0;
+    std::size_t nameBytes = 0;
     if (names && ordinals) {
         const std::uint64_t wanted = std::min<std::uint64_t>(info.NumberOfNames, pe_limits::kMaxExportNames);
-        for (std::uint64_t i = 0; i < wanted; ++i) {
+        for (std::uint64_t i = 0; i < wanted && nameBytes < pe_limits::kMaxNameBytesPerTable; ++i) {
             const auto entryRva = view.u32le(*names + 4 * i);
             const auto index = view.u16le(*ordinals + 2 * i);
             if (!entryRva || !index) break;
@@ -50,6 +51,7 @@ ExportTable BuildExportList(ByteView view, const PeImage& image) {
             item.Name = std::move(text.Text);
             item.NameMissing = text.Missing;
             item.NameCut = text.Cut;
+            nameBytes += item.Name.size();
             const auto rva = (*index < info.NumberOfFunctions && functions)
                                  ? view.u32le(*functions + 4 * std::uint64_t{*index})
                                  : std::nullopt;

@@ -58,7 +58,7 @@ struct ExportTable {
     bool DirectoryShort = false;
     std::vector<TsampleListItem> ExportList;
     // The name walk stopped before NumberOfNames entries: a table left the
-    // file or kMaxExportNames was reached.
+    // file, or kMaxExportNames or kMaxNameBytesPerTable was reached.
     bool Truncated = false;
 };
 

@@ -20,8 +20,12 @@ ImportList BuildImportList(ByteView view, const PeImage& image) {
     const std::uint64_t thunkSize = image.Pe32Plus ? 8 : 4;
     const std::uint64_t ordinalFlag = image.Pe32Plus ? (std::uint64_t{1} << 63) : (std::uint64_t{1} << 31);
     std::size_t total = 0;
+    std::size_t nameBytes = 0;
+    auto withinLimits = [&] {
+        return total < pe_limits::kMaxImportsTotal && nameBytes < pe_limits::kMaxNameBytesPerTable;
+    };
     bool terminated = false;
-    for (std::size_t i = 0; i < pe_limits::kMaxImportLibraries && total < pe_limits::kMaxImportsTotal; ++i) {
+    for (std::size_t i = 0; i < pe_limits::kMaxImportLibraries && withinLimits(); ++i) {
         const auto desc = view.sub(*tableOffset + kDescriptorSize * i, kDescriptorSize);
         if (!desc) break;
         bool allZero = true;
@@ -38,13 +42,13 @@ ImportList BuildImportList(ByteView view, const PeImage& image) {
         lib.LibraryName = std::move(name.Text);
         lib.NameMissing = name.Missing;
         lib.NameCut = name.Cut;
+        nameBytes += lib.LibraryName.size();
         lib.ThunkTable = originalFirstThunk != 0 ? originalFirstThunk : firstThunk;
 
         const auto thunkStart = RvaToFileOffset(image, lib.ThunkTable);
         bool tableEnded = false;
         if (thunkStart) {
-            for (std::size_t k = 0; k < pe_limits::kMaxImportsPerLibrary && total < pe_limits::kMaxImportsTotal;
-                 ++k) {
+            for (std::size_t k = 0; k < pe_limits::kMaxImportsPerLibrary && withinLimits(); ++k) {
                 const std::uint64_t at = *thunkStart + thunkSize * k;
                 const std::optional<std::uint64_t> value =
                     image.Pe32Plus ? view.u64le(at) : std::optional<std::uint64_t>(view.u32le(at));
@@ -71,6 +75,7 @@ ImportList BuildImportList(ByteView view, const PeImage& image) {
                     f.Name = std::move(fname.Text);
                     f.NameMissing = fname.Missing;
                     f.NameCut = fname.Cut;
+                    nameBytes += f.Name.size();
                 }
                 lib.Functions.push_back(std::move(f));
                 ++total;

@@ -34,15 +34,15 @@ struct ImportedLibrary {
     std::uint32_t ThunkTable = 0;   // RVA walked: OriginalFirstThunk, or FirstThunk when that is 0
     std::vector<ImportedFunction> Functions;
     // The walk ended without the zero entry: the table left its section or
-    // the file, or a thunk limit was reached.
+    // the file, or a limit of core/pe_limits.h (thunks, name bytes) was reached.
     bool FunctionsTruncated = false;
 };
 
 struct ImportList {
     std::vector<ImportedLibrary> Libraries;
     // The descriptor array ended without its all-zero entry (it left the
-    // file, or kMaxImportLibraries / kMaxImportsTotal was reached), or the
-    // directory RVA lies in no section.
+    // file, or kMaxImportLibraries, kMaxImportsTotal or kMaxNameBytesPerTable
+    // was reached), or the directory RVA lies in no section.
     bool Truncated = false;
     bool empty() const { return Libraries.empty(); }
 };

@@ -46,6 +46,12 @@ inline constexpr std::size_t kMaxExportNames = 131072;
 // below this; a name without its terminator ends here (and is marked cut).
 inline constexpr std::size_t kMaxNameLength = 4096;
 
+// Name bytes read per table (imports; exports). Real tables hold well under a
+// megabyte of names; a hostile table whose entries all point at one long run
+// would otherwise cost seconds and hundreds of megabytes. The walk stops
+// (and says so) once the names read reach this budget.
+inline constexpr std::size_t kMaxNameBytesPerTable = 16u << 20;
+
 // Only this many characters of a PE signature pattern take part in matching;
 // longer patterns are cut when the list is loaded.
 inline constexpr std::size_t kPatternCut = 341;

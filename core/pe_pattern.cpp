@@ -166,13 +166,18 @@ std::size_t HexPattern::Find(const Segment& s, std::string_view hex, std::size_t
     if (!s.longestRun.empty() &&
         hex.substr(from, end - from).find(s.longestRun) == std::string_view::npos)
         return std::string_view::npos;
-    std::vector<std::uint64_t> state(s.words, 0);
+    // The state lives on the stack for every pattern of a cut database
+    // (341 characters = 6 words); longer segments take the heap.
+    std::uint64_t small[8] = {};
+    std::vector<std::uint64_t> large;
+    if (s.words > 8) large.assign(s.words, 0);
+    std::uint64_t* state = s.words > 8 ? large.data() : small;
     const std::size_t lastWord = (len - 1) / 64;
     const std::uint64_t lastBit = std::uint64_t{1} << ((len - 1) % 64);
     for (std::size_t i = from; i < end; ++i) {
         const int v = HexValue(hex[i]);
         if (v < 0) {
-            std::fill(state.begin(), state.end(), 0);
+            std::fill(state, state + s.words, 0);
             continue;
         }
         const std::uint64_t* row = &s.table[static_cast<std::size_t>(v) * s.words];

@@ -89,7 +89,7 @@ public:
     std::function<std::optional<QString>(const QString& startFolder, const QString& fileName)> OpenDialogHook;
     QString OpenDialog1FileName;  // kept from one use to the next
 
-    // Settings writes of the page rule (Part of the settings layer).
+    // Stores the page the page rule let through as InfoPage.
     void StoreInfoPage(int page);
 
     // --- settings, frame style and shell entry (ui/main_frame.cpp) ---

@@ -365,4 +365,34 @@ private:
     static std::uint32_t Align(std::uint32_t v, std::uint32_t a) { return a ? (v + a - 1) / a * a : v; }
 };
 
+// The worst shape of tables: `descriptors` import descriptors without a
+// terminator, all pointing at one thunk array of `thunks` entries without a
+// terminator, whose entries all name one run of 5,000 non-zero bytes; and an
+// export table that claims 0xFFFFFFFF names, the thunk array doubling as its
+// name table (and, read as 16-bit values, as its ordinal table).
+inline PeImageBytes HostileTablesImage(std::size_t descriptors, std::size_t thunks) {
+    PeBuilder b;
+    b.imports = {{"A.DLL", {{"F", 0}}}};
+    b.exports = PeExports{"e.dll", 1, {{0x1000}}, {{"E", 0}}};
+    auto img = b.Build();
+    const std::uint32_t longName = img.AppendToLastSection(std::vector<std::uint8_t>(5000, 'A'));
+    auto le32 = [](std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) out[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+    };
+    std::vector<std::uint8_t> table(4 * thunks);
+    for (std::size_t i = 0; i < thunks; ++i) le32(table, 4 * i, longName);
+    const std::uint32_t thunkRva = img.AppendToLastSection(table);
+    std::vector<std::uint8_t> desc(20 * descriptors, 0);
+    for (std::size_t d = 0; d < descriptors; ++d) {
+        le32(desc, 20 * d, thunkRva);
+        le32(desc, 20 * d + 12, longName);
+        le32(desc, 20 * d + 16, thunkRva);
+    }
+    img.Put32(img.layout.DataDirectory(1), img.AppendToLastSection(desc));
+    img.Put32(img.layout.exportOffset + 24, 0xFFFFFFFF);
+    img.Put32(img.layout.exportOffset + 32, thunkRva);
+    img.Put32(img.layout.exportOffset + 36, thunkRva);
+    return img;
+}
+
 }  // namespace kxtest

@@ -263,3 +263,26 @@ TEST(PeHostile, BadDosHeadersAreNoPeImages) {
         EXPECT_FALSE(RunWholePath(img).a) << c.what;
     }
 }
+
+TEST(PeHostile, TablesThatAllPointAtOneLongRunStopAtTheLimits) {
+    const auto img = kxtest::HostileTablesImage(64, 20000);
+    const auto a = AnalyzePe(img.view(), LoadPeSignatureList({}));
+    ASSERT_TRUE(a);
+    std::size_t importBytes = 0, imports = 0;
+    for (const auto& lib : a->Imports.Libraries) {
+        importBytes += lib.LibraryName.size();
+        for (const auto& f : lib.Functions) importBytes += f.Name.size();
+        imports += lib.Functions.size();
+    }
+    EXPECT_TRUE(a->Imports.Truncated);
+    EXPECT_LE(importBytes, pe_limits::kMaxNameBytesPerTable + pe_limits::kMaxNameLength);
+    EXPECT_LE(imports, pe_limits::kMaxImportsTotal);
+    EXPECT_EQ(a->Imports.Libraries.at(0).Functions.at(0).Name.size(), pe_limits::kMaxNameLength);
+    EXPECT_TRUE(a->Imports.Libraries[0].Functions[0].NameCut);
+
+    std::size_t exportBytes = 0;
+    for (const auto& e : a->Exports.ExportList) exportBytes += e.Name.size();
+    EXPECT_TRUE(a->Exports.Truncated);
+    EXPECT_LE(exportBytes, pe_limits::kMaxNameBytesPerTable + pe_limits::kMaxNameLength);
+    EXPECT_LE(a->Exports.ExportList.size(), pe_limits::kMaxExportNames);
+}
