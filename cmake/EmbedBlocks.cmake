@@ -21,3 +21,4 @@ file(CONFIGURE OUTPUT ${KX_BLOCKS_CPP} CONTENT "// Generated: the blocks compile
 add_library(kestrix_data STATIC ${KX_BLOCKS_S} ${KX_BLOCKS_CPP})
 set_source_files_properties(${KX_BLOCKS_S} PROPERTIES OBJECT_DEPENDS "${KX_BLOCK_FILES}")
 target_link_libraries(kestrix_data PUBLIC kestrix_core)
+set_target_properties(kestrix_data PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -131,6 +131,10 @@ bool HeaderSignatureMatches(std::string_view signature, std::string_view headerH
 
 namespace {
 constexpr std::size_t AutomatonDepth = 12;
+
+// The value of an upper-case hex digit, or -1 (the header text is upper case,
+// so a lower-case digit of a signature never equals it).
+int HexDigitValue(char c) { return (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1; }
 }
 
 struct ContentStringIndex::Impl {
@@ -147,6 +151,15 @@ struct ContentStringIndex::Impl {
     std::vector<std::uint32_t> chain;          // report of the node's failure node: the next string to report
     std::vector<std::uint32_t> longBegin;      // node: longIds[longBegin[node] .. longBegin[node+1]) start here
     std::vector<std::uint32_t> longIds;        // strings longer than the automaton, by the node of their prefix
+
+    // Entries by their first fixed byte: the first pair of characters, at a
+    // byte boundary, that are both fixed hex digits. bytePositions holds the
+    // distinct positions; byFixedByte[i][value] the entries whose first fixed
+    // byte is `value` at bytePositions[i]. Entries without such a pair are
+    // candidates for every file.
+    std::vector<std::size_t> bytePositions;
+    std::vector<std::array<std::vector<std::uint32_t>, 256>> byFixedByte;
+    std::vector<std::uint32_t> anyFixedByte;
 
     std::uint32_t addNode() {
         delta.resize(delta.size() + columns, 0);
@@ -173,6 +186,31 @@ ContentStringIndex::ContentStringIndex(HeaderTableRef table) : d_(std::make_uniq
     }
     d.entryBegin.push_back(static_cast<std::uint32_t>(d.entryIds.size()));
     d.emptyString.assign(d.strings.size(), 0);
+
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string& sig = table.HeaderHexList[k];
+        std::size_t at = 0;
+        int value = -1;
+        for (; at + 1 < sig.size(); at += 2) {
+            const int hi = HexDigitValue(sig[at]), lo = HexDigitValue(sig[at + 1]);
+            if (hi >= 0 && lo >= 0) {
+                value = hi * 16 + lo;
+                break;
+            }
+        }
+        if (value < 0) {
+            d.anyFixedByte.push_back(static_cast<std::uint32_t>(k));
+            continue;
+        }
+        auto pos = std::lower_bound(d.bytePositions.begin(), d.bytePositions.end(), at / 2);
+        const auto i = static_cast<std::size_t>(pos - d.bytePositions.begin());
+        if (pos == d.bytePositions.end() || *pos != at / 2) {
+            d.bytePositions.insert(pos, at / 2);
+            d.byFixedByte.insert(d.byFixedByte.begin() + static_cast<std::ptrdiff_t>(i),
+                                 std::array<std::vector<std::uint32_t>, 256>{});
+        }
+        d.byFixedByte[i][static_cast<std::size_t>(value)].push_back(static_cast<std::uint32_t>(k));
+    }
 
     // Byte classes.
     std::array<bool, 256> used{};
@@ -249,6 +287,23 @@ std::size_t ContentStringIndex::stringCount() const { return d_->strings.size();
 
 const std::string& ContentStringIndex::string(std::uint32_t id) const { return d_->strings.at(id); }
 
+std::vector<std::uint32_t> ContentStringIndex::headerCandidates(std::string_view headerHexText) const {
+    const Impl& d = *d_;
+    std::vector<std::uint32_t> out = d.anyFixedByte;
+    for (std::size_t i = 0; i < d.bytePositions.size(); ++i) {
+        // A text that ends before the fixed byte matches none of these entries:
+        // their signatures are longer than it.
+        const std::size_t at = d.bytePositions[i] * 2;
+        if (at + 1 >= headerHexText.size()) break;
+        const int hi = HexDigitValue(headerHexText[at]), lo = HexDigitValue(headerHexText[at + 1]);
+        if (hi < 0 || lo < 0) continue;
+        const auto& bucket = d.byFixedByte[i][static_cast<std::size_t>(hi * 16 + lo)];
+        out.insert(out.end(), bucket.begin(), bucket.end());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::size_t ContentStringIndex::memoryBytes() const {
     const Impl& d = *d_;
     return (d.delta.size() + d.report.size() + d.chain.size() + d.longBegin.size() + d.longIds.size()) *
@@ -311,9 +366,8 @@ std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText,
         return MatchHeaderSignaturesDirect(headerHexText, contentText, skipContent, table);
 
     std::vector<std::uint32_t> headerMatches;
-    for (std::size_t k = 0; k < n; ++k)
-        if (HeaderSignatureMatches(table.HeaderHexList[k], headerHexText))
-            headerMatches.push_back(static_cast<std::uint32_t>(k));
+    for (std::uint32_t k : index.headerCandidates(headerHexText))
+        if (HeaderSignatureMatches(table.HeaderHexList[k], headerHexText)) headerMatches.push_back(k);
     if (skipContent) return headerMatches;
 
     // Every string that a header-matching entry needs, searched in one pass.

@@ -110,6 +110,13 @@ public:
     // Bytes held by the automaton (reported by the benchmarks).
     std::size_t memoryBytes() const;
 
+    // The entries, in table order, whose signature can match `headerHexText`:
+    // an entry is left out when the first byte its signature fixes (the first
+    // pair of fixed hex digits at a byte boundary) differs from the text's
+    // byte there or lies beyond the text. Every match is among them, so the
+    // header test runs on far fewer entries.
+    std::vector<std::uint32_t> headerCandidates(std::string_view headerHexText) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;

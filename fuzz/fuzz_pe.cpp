@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/hardcore.h"
+#include "core/oep_finder.h"
 #include "core/pe.h"
 #include "core/pe_analysis.h"
 #include "core/pe_pattern.h"
@@ -60,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kx::HardcoreScan scan =
         kx::ScanHardcore(kx::ByteView(window.Bytes.data(), window.Bytes.size()), Signatures());
     total += kx::HardcoreMessage(kx::HardcoreResult(scan)).size();
+    // The OEP finder, and its tail-jump search whether or not a packer matched.
+    const kx::OepFinding oep = kx::FindOriginalEntryPoint(view, Signatures());
+    if (const auto jump = kx::FindTailJump(view, analysis->Image); jump && jump->TargetRva >= analysis->Image.SizeOfImage)
+        __builtin_trap();
+    total += oep.MatchedName.size();
     if (window.Bytes.size() > kx::pe_limits::kHardcoreWindow || total == 0) __builtin_trap();
     return 0;
 }

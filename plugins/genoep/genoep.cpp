@@ -1,0 +1,51 @@
+#include "genoep.h"
+
+#include <limits>
+#include <string>
+
+#include "core/blocks.h"
+#include "core/oep_finder.h"
+#include "core/pe_signatures.h"
+#include "data/builtin_blocks.h"
+#include "platform/os/mapped_file.h"
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x50456944;
+
+// The compiled-in PE signature database, read once.
+const kx::PeSignatureList& Signatures() {
+    static const kx::PeSignatureList list = [] {
+        kx::BlockStore store;
+        kx::RegisterBuiltinBlocks(store);
+        const auto lines = kx::LoadBlockLines(store, "PESIGS");
+        return lines ? kx::LoadPeSignatureList(*lines) : kx::PeSignatureList{};
+    }();
+    return list;
+}
+
+std::uint64_t Find(const char* path, std::uint32_t magic) {
+    if (!path || magic != kMagic) return 0;
+    try {
+        const kx::MappedFile::OpenResult opened = kx::MappedFile::open(path);
+        if (!opened.file) return 0;
+        return kx::FindOriginalEntryPoint(opened.file->view(), Signatures()).Address;
+    } catch (...) {
+        return 0;  // nothing may unwind into the caller's C frame (out of memory)
+    }
+}
+
+}  // namespace
+
+std::uint64_t DoMyJob64(std::uint64_t* result, const char* path, std::uint32_t magic) {
+    const std::uint64_t va = Find(path, magic);
+    if (result) *result = va;
+    return va;
+}
+
+std::uint32_t DoMyJob(std::uint32_t* result, const char* path, std::uint32_t magic) {
+    const std::uint64_t va = Find(path, magic);
+    const std::uint32_t narrow = va <= std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(va) : 0;
+    if (result) *result = narrow;
+    return narrow;
+}

@@ -1,0 +1,26 @@
+# kestrix-cli tests (GoogleTest): tests/cli/*.cpp in one executable that runs
+# the built kestrix-cli on fixtures it makes, and tests the CLI's own pieces.
+if(TARGET kestrix-cli)
+  file(GLOB KX_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cli/*.cpp)
+  add_executable(cli_tests ${KX_CLI_TESTS})
+  set_target_properties(cli_tests PROPERTIES AUTOMOC OFF)
+  target_link_libraries(cli_tests PRIVATE kestrix_cli_lib GTest::gtest_main)
+  target_include_directories(cli_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(cli_tests PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                KX_CLI_PATH="$<TARGET_FILE:kestrix-cli>")
+  add_dependencies(cli_tests kestrix-cli)
+  gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "TZ=Europe/Berlin")
+endif()
+
+# The text report against the main window's own controls (offscreen).
+if(TARGET kestrix-cli AND TARGET kx_ui_test_helpers)
+  add_executable(tst_cli_window ${CMAKE_CURRENT_SOURCE_DIR}/cli/window/tst_cli_window.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/cli/cli_run.cpp)
+  set_target_properties(tst_cli_window PROPERTIES AUTOMOC ON)
+  target_link_libraries(tst_cli_window PRIVATE kx_ui_test_helpers kestrix_cli_lib)
+  target_include_directories(tst_cli_window PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/cli)
+  target_compile_definitions(tst_cli_window PRIVATE KX_CLI_PATH="$<TARGET_FILE:kestrix-cli>")
+  add_dependencies(tst_cli_window kestrix-cli)
+  add_test(NAME tst_cli_window COMMAND tst_cli_window)
+  set_tests_properties(tst_cli_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin" TIMEOUT 300)
+endif()

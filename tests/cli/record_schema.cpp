@@ -1,0 +1,112 @@
+#include "record_schema.h"
+
+namespace kxcli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Leaves are type names ("str", "int", "bool", "null", joined by "|");
+// an object describes an object with exactly those keys; an array of one
+// element describes an array whose items all have that shape; an object
+// with the key "|null" describes that object or null.
+const Json& fileSchema() {
+    static const Json s = Json::parse(R"({
+  "path": "str", "size": "int", "extension": "str",
+  "extension_info": { "status": "str",
+    "entries": [ { "caption": "str", "function": "str", "function_url": "str", "mime": "str",
+                   "classification": "str", "identifying_chars": "str", "program_id": "str",
+                   "notes": "str", "company": "str", "company_url": "str" } ] },
+  "content": { "size_text": "str", "created": "str", "modified": "str", "accessed": "str",
+    "attributes": { "archive": "bool", "read_only": "bool", "system": "bool", "hidden": "bool",
+                    "temporary": "bool", "compressed": "bool" },
+    "first_bytes_hex": "str", "first_bytes_text": "str", "binary": "bool" },
+  "analysis": { "|null": true, "skip_content": "bool",
+    "matches": [ { "entry": "int", "percent": "int", "extensions": "str", "file_type": "str",
+                   "url": "str", "signature_length": "int" } ],
+    "best": "int|null" },
+  "pe": { "|null": true, "format": "str",
+    "entry_point": { "rva": "int", "raw_offset": "int|null" },
+    "image_base": "int", "size_of_image": "int", "size_of_headers": "int", "file_alignment": "int",
+    "checksum": "int", "section_alignment": "int", "number_of_sections": "int",
+    "mz_header": "int", "pe_header": "int", "optional_header": "int",
+    "directories_start": "int", "sections_start": "int",
+    "directories": [ { "name": "str", "rva": "int", "size": "int" } ],
+    "sections": [ { "name": "str", "rva": "int", "virtual_size": "int", "raw_offset": "int",
+                    "raw_size": "int", "characteristics": "int" } ],
+    "processed_with": "str",
+    "imports": [ { "library": "str", "functions": [ { "thunk_offset": "int",
+                    "thunk_value": "int", "ordinal": "int", "name": "str" } ] } ],
+    "exports": { "|null": true, "characteristics": "int", "name": "str", "base": "int",
+                 "number_of_functions": "int", "number_of_names": "int",
+                 "address_of_functions": "int", "address_of_names": "int",
+                 "address_of_name_ordinals": "int",
+                 "entries": [ { "ordinal": "int", "name": "str", "rva": "int", "offset": "int",
+                                "forwarded": "bool" } ] },
+    "hardcore": "hardcore" }
+})");
+    return s;
+}
+
+bool leafMatches(const std::string& types, const Json& v) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = types.find('|', start);
+        const std::string t = types.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        if ((t == "str" && v.is_string()) || (t == "int" && v.is_number_integer()) ||
+            (t == "bool" && v.is_boolean()) || (t == "null" && v.is_null()))
+            return true;
+        if (bar == std::string::npos) return false;
+        start = bar + 1;
+    }
+}
+
+void check(const Json& schema, const Json& v, const std::string& where, std::vector<std::string>& problems) {
+    if (schema.is_string()) {
+        const std::string t = schema.get<std::string>();
+        if (t == "hardcore") {  // null, or a list of {name, length}
+            if (v.is_null()) return;
+            static const Json item = Json::parse(R"([{ "name": "str", "length": "int" }])");
+            check(item, v, where, problems);
+            return;
+        }
+        if (!leafMatches(t, v)) problems.push_back(where + ": expected " + t + ", got " + v.dump());
+        return;
+    }
+    if (schema.is_array()) {
+        if (!v.is_array()) {
+            problems.push_back(where + ": expected an array");
+            return;
+        }
+        for (std::size_t i = 0; i < v.size(); ++i) check(schema[0], v[i], where + "[" + std::to_string(i) + "]", problems);
+        return;
+    }
+    if (schema.contains("|null") && v.is_null()) return;
+    if (!v.is_object()) {
+        problems.push_back(where + ": expected an object");
+        return;
+    }
+    for (auto it = schema.begin(); it != schema.end(); ++it) {
+        if (it.key() == "|null") continue;
+        if (!v.contains(it.key())) problems.push_back(where + "." + it.key() + ": missing");
+        else check(it.value(), v[it.key()], where + "." + it.key(), problems);
+    }
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (!schema.contains(it.key())) problems.push_back(where + "." + it.key() + ": not in the schema");
+}
+
+}  // namespace
+
+std::vector<std::string> CheckFileRecord(const Json& record) {
+    std::vector<std::string> problems;
+    check(fileSchema(), record, "record", problems);
+    return problems;
+}
+
+std::vector<std::string> CheckErrorRecord(const Json& record) {
+    std::vector<std::string> problems;
+    check(Json::parse(R"({ "path": "str", "error": "str" })"), record, "record", problems);
+    return problems;
+}
+
+}  // namespace kxcli

@@ -1,0 +1,131 @@
+// The CLI's own pieces: path decoding and the ordered parallel runner.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "cli/report.h"
+#include "cli/runner.h"
+
+using namespace kx::cli;
+
+TEST(CliParts, PathToUtf8KeepsUtf8AndReadsOtherBytesAsWin1252) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"plain/ascii.txt", "plain/ascii.txt"},
+        {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},                        // valid UTF-8 stays
+        {"caf\xE9.txt", "caf\xC3\xA9.txt"},                            // Latin byte 0xE9
+        {"\x80", "\xE2\x82\xAC"},                                       // euro sign
+        {"\x81", "\xC2\x81"},                                           // unassigned: C1 code point
+        {"\xC3", "\xC3\x83"},                                           // cut sequence at the end
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                               // overlong form
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},              // surrogate
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                       // four-byte form stays
+    };
+    for (const Case& c : cases) EXPECT_EQ(PathToUtf8(c.in), c.out) << c.in;
+}
+
+TEST(CliParts, RunOrderedEmitsInOrderWhateverTheFinishingOrder) {
+    for (int workers : {1, 2, 5}) {
+        std::vector<std::size_t> order;
+        std::atomic<int> running{0}, most{0};
+        const std::size_t n = 500;
+        RunOrdered(
+            n, workers,
+            [&](std::size_t i) {
+                const int now = ++running;
+                int seen = most.load();
+                while (now > seen && !most.compare_exchange_weak(seen, now)) {}
+                // Uneven work, so later items often finish first.
+                volatile std::uint64_t x = 0;
+                for (std::size_t k = 0; k < ((n - i) % 7) * 20000; ++k) x = x + k;
+                --running;
+                return JobResult{std::to_string(i), i % 3 != 0};
+            },
+            [&](std::size_t i, JobResult& r) {
+                EXPECT_EQ(r.text, std::to_string(i));
+                EXPECT_EQ(r.ok, i % 3 != 0);
+                order.push_back(i);
+            });
+        ASSERT_EQ(order.size(), n);
+        for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(order[i], i);
+        EXPECT_LE(most.load(), workers);
+    }
+}
+
+#include "record_schema.h"
+
+// The shape checker itself must see missing keys, extra keys and wrong types,
+// or the record tests would pass anything.
+TEST(CliParts, RecordShapeCheckerFindsEveryKindOfFault) {
+    const auto ok = nlohmann::ordered_json::parse(R"({"path":"a","error":"b"})");
+    EXPECT_TRUE(kxcli::CheckErrorRecord(ok).empty());
+    for (const char* bad : {R"({"path":"a"})", R"({"path":"a","error":"b","size":1})", R"({"path":1,"error":"b"})"})
+        EXPECT_FALSE(kxcli::CheckErrorRecord(nlohmann::ordered_json::parse(bad)).empty()) << bad;
+    auto rec = nlohmann::ordered_json::parse(R"({"path":"a","size":1,"extension":"",
+        "extension_info":{"status":"no_extension","entries":[]},
+        "content":{"size_text":"1 bytes","created":"-","modified":"-","accessed":"-",
+          "attributes":{"archive":false,"read_only":false,"system":false,"hidden":false,"temporary":false,"compressed":false},
+          "first_bytes_hex":"41","first_bytes_text":"A","binary":false},
+        "analysis":null,"pe":null})");
+    EXPECT_TRUE(kxcli::CheckFileRecord(rec).empty());
+    auto wrongNested = rec;
+    wrongNested["content"]["attributes"]["hidden"] = 0;
+    EXPECT_FALSE(kxcli::CheckFileRecord(wrongNested).empty());
+    auto badMatch = rec;
+    badMatch["analysis"] = nlohmann::ordered_json::parse(
+        R"({"skip_content":false,"matches":[{"entry":1,"percent":"99%","extensions":"","file_type":"","url":"","signature_length":2}],"best":0})");
+    EXPECT_FALSE(kxcli::CheckFileRecord(badMatch).empty());
+}
+
+#include "cli/text_output.h"
+
+// Extension entries in text: the tab caption, then each memo with its
+// caption; the database's CR LF line breaks continue under the first line,
+// and links show their target.
+TEST(CliParts, TextShowsExtensionEntriesWithTheirLinesAndLinks) {
+    FileReport r;
+    r.analysed = true;
+    r.record = Record::parse(R"J({"path":"x.ceg","size":1,"extension":".ceg",
+        "extension_info":{"status":"found","entries":[{"caption":"1. Edge Bitmap    ",
+          "function":"Edge Bitmap","function_url":"http://e.example/","mime":"(None or Unknown)",
+          "classification":"Graphic","identifying_chars":"Hex: 45 64\r\nASCII: Ed","program_id":"",
+          "notes":"(None)","company":"Edsun","company_url":""}]}})J");
+    const std::string text = FormatText(r);
+    for (const char* line : {"File: x.ceg\n", "Extension Info\n", "  Extension: .CEG\n", "  1. Edge Bitmap    \n",
+                             "     Program and/or Extension Function: Edge Bitmap <http://e.example/>\n",
+                             "     Company: Edsun\n",
+                             "     Identifying Characters: Hex: 45 64\n"
+                             "                             ASCII: Ed\n",
+                             "     MIME Type: (None or Unknown)\n", "     General Notes: (None)\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n--- in ---\n" << text;
+}
+
+TEST(CliParts, TerminalSafeRemovesControlCharacters) {
+    struct Case {
+        std::string in;
+        bool keepBreaks;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"plain name.txt", false, "plain name.txt"},
+        {"tab\there", false, "tab\there"},
+        {"\x1B]0;title\x07", false, "?]0;title?"},         // OSC sequence of a hostile name
+        {"a\r\nb", false, "a??b"},
+        {"a\r\nb", true, "a\r\nb"},
+        {"del\x7F", false, "del?"},
+        {"c1 \xC2\x9B" "31m", false, "c1 ?31m"},              // U+009B, the one-byte CSI
+        {"caf\xC3\xA9 \xE2\x82\xAC", false, "caf\xC3\xA9 \xE2\x82\xAC"},  // other UTF-8 stays
+        {"\xC2", false, "\xC2"},                              // cut sequence at the end stays as it is
+    };
+    for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.in, c.keepBreaks), c.out) << c.in;
+}
+
+TEST(CliParts, TextReportOfAHostileNameHoldsNoEscape) {
+    FileReport r = ErrorReport("evil\x1B[2Jname\n.txt", "No such file or directory");
+    const std::string text = FormatText(r);
+    EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("File: evil?[2Jname?.txt\n", 0), 0u) << text;
+}
