@@ -78,6 +78,8 @@ void TForm1::BuildWindow() {
     TabbedNotebook1->addTab(Page0, QStringLiteral("Extension Info"));
     TabbedNotebook1->addTab(Page1, QStringLiteral("Content info"));
     TabbedNotebook1->addTab(Page2, QStringLiteral("PE Info"));
+    // The pages share the window's colour, so the flat check boxes blend in.
+    for (QWidget* page : {Page0, Page1, Page2}) SetBackground(page, pal.color(QPalette::Window));
     TabbedNotebook1->setCurrentIndex(1);  // page 1 when created
     TabbedNotebook1->setEnabled(false);
     TabbedNotebook1->OnChange = [this](int newTab, bool& allow) { TabbedNotebook1Change(newTab, allow); };
