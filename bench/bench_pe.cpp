@@ -33,8 +33,8 @@ const kx::PeSignatureList& Shipped() {
 // 1,600 pairs: lengths spread like a real database (many short, a tail of
 // very long ones), about a fifth of the characters wildcards, some patterns
 // starting with a run of "?", a few with a single "?" beside a digit.
-std::vector<std::string> SyntheticLines(double wildcardShare, std::uint32_t seed) {
-    std::mt19937 rng(seed);
+std::vector<std::string> SyntheticLines(double wildcardShare, std::uint32_t start) {
+    std::mt19937 rng(start);
     std::vector<std::string> lines;
     const char* digits = "0123456789ABCDEF";
     for (int k = 0; k < 1600; ++k) {
@@ -67,8 +67,8 @@ const kx::PeSignatureList& WildcardHeavy() {
     return list;
 }
 
-std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint32_t seed) {
-    std::mt19937 rng(seed);
+std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint32_t start) {
+    std::mt19937 rng(start);
     std::vector<std::uint8_t> b(n);
     for (auto& x : b) x = static_cast<std::uint8_t>(rng());
     return b;

@@ -1,4 +1,4 @@
-// Writes the fuzzer's seed images (small PE32 and PE32+ images with and
+// Writes the fuzzer's starting images (small PE32 and PE32+ images with and
 // without tables, and a few broken ones) into the folder given as argument.
 #include <cstdio>
 #include <fstream>

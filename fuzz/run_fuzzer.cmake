@@ -1,9 +1,9 @@
-# Runs the fuzzer for SECONDS over WORK (new inputs land there) and the SEEDS
+# Runs the fuzzer for SECONDS over WORK (new inputs land there) and the STARTING_CORPUS
 # folder, and prints libFuzzer's final figures. Fails when the fuzzer fails.
 file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artifacts)
 execute_process(
   COMMAND ${FUZZER} -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048 -max_len=16384
-          -print_final_stats=1 -artifact_prefix=${WORK}/artifacts/ ${WORK}/corpus ${SEEDS}
+          -print_final_stats=1 -artifact_prefix=${WORK}/artifacts/ ${WORK}/corpus ${STARTING_CORPUS}
   RESULT_VARIABLE result
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)

@@ -1,5 +1,5 @@
 # The PE fuzzer: built with clang on demand (fuzz/CMakeLists.txt) and run for
-# about a minute over a working copy of the committed seed corpus. Label
+# about a minute over a working copy of the committed starting corpus. Label
 # "fuzz": `ctest -LE fuzz` leaves it out.
 if(TARGET fuzz_pe)
   set(KX_FUZZ_WORK ${CMAKE_BINARY_DIR}/fuzz/work)

@@ -226,11 +226,11 @@ FRAMES = round(RATE * DURATION_MS / 1000)  # 1257 frames
 
 def click_samples():
     """A dry tick: a short burst of noise over a fast-decaying 1.8 kHz tone."""
-    seed = 0x2545F491
+    state = 0x2545F491
     out = []
     for i in range(FRAMES):
-        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF  # fixed generator: same bytes every run
-        noise = seed / 0x3FFFFFFF - 1.0
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF  # fixed generator: same bytes every run
+        noise = state / 0x3FFFFFFF - 1.0
         t = i / RATE
         v = 0.55 * noise * math.exp(-i / 90.0) + 0.45 * math.sin(2 * math.pi * 1800 * t) * math.exp(-i / 240.0)
         fade = min(1.0, (FRAMES - 1 - i) / 64.0)  # ends at silence, no pop
