@@ -9,6 +9,9 @@ import json
 import os
 import sys
 
+# Types that every file may carry; no signature identifies them.
+GENERIC_TYPES = {"text/plain", "application/octet-stream"}
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import gen_extensions as gx          # noqa: E402
@@ -83,7 +86,9 @@ def main():
     records = []
     for t, info in sorted(types.items()):
         sig = None
-        for c in candidates:
+        # A catch-all type has no signature of its own: the bytes a source
+        # files under it belong to some more specific format.
+        for c in ([] if t in GENERIC_TYPES else candidates):
             if c["source"] == "shared-mime-info" and c["mime"] == t and c["sig"][:1] != [None]:
                 sig = gx.idchrs(c["sig"])
                 if sig:
