@@ -137,12 +137,10 @@ bool TForm1::FormCreate(const QStringList& args) {
         ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
         return false;
     }
-    const std::size_t n = headers->size() / 3;  // one or two lines left over are dropped
-    for (std::size_t a = 0; a < n; ++a) {
-        HeaderHexList.push_back(std::move((*headers)[3 * a]));
-        HeaderContentList.push_back(std::move((*headers)[3 * a + 1]));
-        HeaderTypeList.push_back(std::move((*headers)[3 * a + 2]));
-    }
+    kx::HeaderSignatureTable table = SplitHeaderSignatureTable(*headers);  // leftover lines are dropped
+    HeaderHexList = std::move(table.HeaderHexList);
+    HeaderContentList = std::move(table.HeaderContentList);
+    HeaderTypeList = std::move(table.HeaderTypeList);
     HeaderContentIndex = std::make_shared<const ContentStringIndex>(HeaderSignatureTable());
 
     // Step 6: settings and frame style.
