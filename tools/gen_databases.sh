@@ -20,10 +20,10 @@ NPM_SHA512="694e4426e20dd960de982700a76bc505fa7f9b810085626750d492c348b1b3bfe45d
 aa4045cf78c7c897609819473fe946963d6c28232d5b0ef45adb7769d458309eb9fc25352e2ffc0363ffa4f4f4521d6d06a8595e0752fc57725a7a99d33977ec  linguist-languages-9.6.0.tgz"
 
 echo "== Debian packages"
-apt-get update -qq
+apt-get -o DPkg::Lock::Timeout=900 update -qq
 # shellcheck disable=SC2086
-apt-get install -y -qq --no-install-recommends $DEB_PACKAGES >/dev/null
-command -v node >/dev/null && command -v npm >/dev/null || apt-get install -y -qq nodejs npm >/dev/null
+apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $DEB_PACKAGES >/dev/null
+command -v node >/dev/null && command -v npm >/dev/null || apt-get -o DPkg::Lock::Timeout=900 install -y -qq nodejs npm >/dev/null
 
 echo "== file magic sources ($FILE_SOURCE), through a private deb-src list"
 mkdir -p "$WORK/apt/lists/partial" "$WORK/src"
