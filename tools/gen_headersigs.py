@@ -427,20 +427,18 @@ def lengthen_refinements(entries, report):
     for e in entries:
         by_mark.setdefault(_first_fixed(e.sig), []).append(e)
     refinements = [e for e in entries if "curated" in e.sources and is_refinement(e, by_mark)]
-    refinements.sort(key=evidence)
-    done = set()
+    refinements.sort(key=evidence)  # the lighter ones get their final length first
     for r in refinements:
         longest = 0
         for e in by_mark.get(_first_fixed(r.sig), []):
             if e is r or len(e.sig) > FAMILY_REACH or not _compatible(e.sig, r.sig):
                 continue
-            if "curated" in e.sources and id(e) not in done and evidence(e) >= evidence(r):
-                continue
+            if "curated" in e.sources and evidence(e) >= evidence(r):
+                continue  # a refinement of equal or more weight: a sibling, or one that outranks this one
             longest = max(longest, len(e.sig))
         if longest >= len(r.sig):
             r.sig += "??" * ((longest - len(r.sig)) // 2 + 1)
             report.note("curated refinements lengthened past their container family")
-        done.add(id(r))
 
 
 def refine(entries, report):
