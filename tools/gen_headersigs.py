@@ -270,6 +270,9 @@ GENERIC_HEADER_ONLY = {
 }
 # Spelling of type names: the sources' typing slips.
 NAME_FIXES = [(re.compile(r"\bQuatro\b"), "Quattro")]
+# Words that end a message only because a printed value followed them
+# ("IRIX core dump of", "Corel Photo-Paint image, version").
+_DANGLING = re.compile(r"(?:[\s,;:-]+(?:version|of|by|with|for|to|at))+\s*$", re.I)
 # Longest name a merged entry gets from joining the names of its types.
 MAX_JOINED_NAME = 120
 # A refinement is lengthened past the entries of its container family whose
@@ -400,6 +403,7 @@ def tidy_names(entries):
         for n, s in e.names:
             for pattern, repl in NAME_FIXES:
                 n = pattern.sub(repl, n)
+            n = _DANGLING.sub("", n).rstrip(" ,;:-") or n
             first = n.split(" ")[0]
             if first.isalpha() and first.islower():
                 n = n[0].upper() + n[1:]

@@ -91,9 +91,12 @@ class WeakAndDuplicateEntries(unittest.TestCase):
         e = entry("00", "Quatro Pro spreadsheet")
         f = entry("00", "executable")
         g = entry("00", "iTunes cover art")
-        gh.tidy_names([e, f, g])
-        self.assertEqual([x.names[0][0] for x in (e, f, g)],
-                         ["Quattro Pro spreadsheet", "Executable", "iTunes cover art"])
+        h = entry("00", "Corel Photo-Paint image, version")
+        i = entry("00", "IRIX core dump of")
+        gh.tidy_names([e, f, g, h, i])
+        self.assertEqual([x.names[0][0] for x in (e, f, g, h, i)],
+                         ["Quattro Pro spreadsheet", "Executable", "iTunes cover art", "Corel Photo-Paint image",
+                          "IRIX core dump"])
 
 
 if __name__ == "__main__":
