@@ -261,12 +261,20 @@ SHORT_MAGIC = {
     "FEFF", "FFFE",                          # UTF-16 byte-order marks
     "FFFB", "FFF3", "FFF2", "FFFA", "FFE3", "FFE2",  # MPEG audio frame sync
     "FFF1", "FFF9",                          # AAC ADTS frame sync
+    "FFFD", "FFFC", "FFF5", "FFF4",          # MPEG audio layer II frame sync
+    "FF0A",                                  # JPEG XL codestream
 }
 # Entries whose fixed bytes are only the header every file of a container
 # family has, under one program's name: they cannot tell that program's
 # files from any other file of the family.
 GENERIC_HEADER_ONLY = {
     "Quatro Pro for Windows 7.0": "fixes only the generic OLE2 header fields",
+    "ZoneAlam data file": "fixes only the DOS header that Windows executables begin with",
+    "Sprint Music Store audio": "fixes only the ID3 tag header that tagged MP3 files begin with",
+    "Windows INI file": "fixes only a byte-order mark",
+    "MS Exchange configuration file": "fixes only an INI section name that many settings files begin with",
+    "Compucon-Singer embroidery design file": "fixes only zero bytes",
+    "VxWorks symbol table, big endian": "fixes only two zero bytes and a small number, after wildcards",
 }
 # Spelling of type names: the sources' typing slips.
 NAME_FIXES = [(re.compile(r"\bQuatro\b"), "Quattro")]
@@ -316,6 +324,9 @@ def drop_weak(entries, report):
         elif not e.content and fixed_digits(e.sig) <= 4 and e.sig.strip("?") not in SHORT_MAGIC:
             report.refuse("HEADERSIGS: " + min(e.sources, key=SOURCE_RANK.get),
                           "one or two fixed bytes that are not the format's whole magic", 1)
+        elif not re.search(r"[A-Za-z]{2}", name):
+            report.refuse("HEADERSIGS: " + min(e.sources, key=SOURCE_RANK.get),
+                          "type name has no words (a printed value only)", 1)
         elif name in GENERIC_HEADER_ONLY:
             report.refuse("HEADERSIGS: " + min(e.sources, key=SOURCE_RANK.get), GENERIC_HEADER_ONLY[name], 1)
         else:
@@ -393,6 +404,8 @@ def merge_same_lines(entries, report):
             merged.mimes += [m for m in e.mimes if m not in merged.mimes]
             merged.urls += e.urls
             merged.sources |= e.sources
+        if curated and not any(e.exts for e in curated):
+            merged.exts = []  # the team's verdict: the format has no usual extension
         out.append(merged)
     return out
 

@@ -59,6 +59,7 @@ class WeakAndDuplicateEntries(unittest.TestCase):
             entry("4D5A", "DOS executable", exts=["EXE"]),
             entry("7B", "JSON schema", exts=["JSON"], content=['"$schema":']),
             entry("FEFF", "UTF-16 text", "curated", ["TXT"]),
+            entry("????????00010000", "1.0"),
             entry("????????????????????????????????????????????????3E000300FEFF090006", "Quatro Pro for Windows 7.0"),
         ], Report())
         self.assertEqual([e.names[0][0] for e in kept], ["DOS executable", "JSON schema", "UTF-16 text"])
