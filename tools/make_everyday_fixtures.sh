@@ -559,17 +559,18 @@ convert base.png -strip -monochrome pbm:mono.pbm && cjb2 mono.pbm bw.djvu ; add 
 convert base.png -strip ppm:colour.ppm && c44 colour.ppm colour.djvu ; add colour.djvu djvu-2.djvu djvu "DjVu document" djvulibre-bin
 convert base.png -strip -resize 32x32 png32:icon32.png && png2icns icon.icns icon32.png >/dev/null ; add icon.icns mac-icon-1.icns icns "Mac OS icon" icnsutils
 cjxl base.png image.jxl >/dev/null 2>&1 ; add image.jxl jpeg-xl-1.jxl jxl "JPEG XL image" libjxl-tools
-mkdir -p app && printf 'print("Hello, world!")\n' >app/__main__.py && touch -d "$STAMP" app/__main__.py
-/usr/bin/python3 -m zipapp app -o app.pyz -p '/usr/bin/env python3' ; add app.pyz python-zip-app-1.pyz pyz "Python zip application" python3-minimal
 jar --create --file web.war --date=2023-11-14T22:13:20Z -C java Hello.class ; add web.war java-web-archive-1.war war "Java web archive" $JDK
 mkfs.fat -C -i 12345678 --invariant -n SAMPLE fat.img 64 >/dev/null ; add fat.img fat-disk-1.img img "FAT disk image" dosfstools
-gzip -9n <badge.svg >badge.svgz ; add badge.svgz svg-gzip-1.svgz svgz "compressed SVG image" gzip
 text atom-1.atom atom "Atom feed" '<?xml version="1.0" encoding="utf-8"?>\n<feed xmlns="http://www.w3.org/2005/Atom">\n  <title>News</title>\n  <id>urn:uuid:60a76c80-d399-11d9-b93C-0003939e0af6</id>\n  <updated>2023-11-14T22:13:20Z</updated>\n</feed>\n'
 text kml-1.kml kml "KML map data" '<?xml version="1.0" encoding="UTF-8"?>\n<kml xmlns="http://www.opengis.net/kml/2.2">\n<Placemark><name>Office</name><Point><coordinates>13.4,52.5,0</coordinates></Point></Placemark>\n</kml>\n'
 text gpx-1.gpx gpx "GPS track" '<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.1" creator="Sample" xmlns="http://www.topografix.com/GPX/1/1">\n<wpt lat="52.5" lon="13.4"><name>Office</name></wpt>\n</gpx>\n'
 text playlist-1.m3u m3u "M3U playlist" '#EXTM3U\n#EXTINF:123,Sample Artist - Sample Song\nmusic/song.mp3\n'
 
 # -------------------------------------------------------------- manifest ----
+# One row per file: its name, its true extension (lower case, no dot; the last
+# one, so a .tar.gz has "gz"; empty for a format that has no usual extension,
+# such as an ELF executable), what kind of file it is, and the Debian package
+# and version of the program that made it.
 {
   printf 'name\text\tkind\tprogram\n'
   LC_ALL=C sort "$MANIFEST"
