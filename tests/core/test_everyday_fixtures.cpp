@@ -1,7 +1,9 @@
 // Everyday files made by the programs that make them (tests/fixtures/everyday,
 // listed with their true extension in manifest.tsv) against the shipped
 // header database: under its true name a file gets no rename offer, and
-// without its extension the best match names the true one.
+// without its extension the best match names the true one (or, for the few
+// formats whose files begin with nothing that identifies them, names no
+// other format).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -24,6 +26,32 @@ struct Fixture {
     std::string file;
     std::string extension;  // true extension without its dot; empty when the format has none
 };
+
+// Formats whose files begin with no identifying bytes: plain text of any
+// kind (source code, data, configuration, prose), text that begins with a
+// byte-order mark (the mark tells the encoding, not the kind of text),
+// brotli streams, Targa images without the version 2 footer and bare
+// OpenPGP packets (a one-byte tag). Without their extension the analysis
+// cannot name them; it must then give no answer or one without an
+// extension ("."), never another format's extension.
+const char* const kNoIdentifyingBytes[] = {
+    "bash-2.bash",     "batch-1.bat",         "batch-2.cmd",        "brotli-1.br",
+    "c-header-1.h",    "cpp-source-1.cpp",    "csv-1.csv",          "csv-utf8-bom-1.csv",
+    "gettext-source-1.po", "ini-1.ini",       "java-source-1.java", "javascript-1.js",
+    "javascript-2.js", "json-1.json",         "json-2.json",        "json-utf8-bom-1.json",
+    "log-1.log",       "makefile-1.mk",       "markdown-1.md",      "openpgp-key-2.gpg",
+    "openpgp-signature-1.sig", "perl-module-1.pm", "powershell-1.ps1", "powershell-utf8-bom-1.ps1",
+    "python-2.py",     "sql-1.sql",           "stylesheet-1.css",   "stylesheet-2.css",
+    "subrip-utf8-bom-1.srt", "targa-1.tga",   "text-1.txt",         "text-2.txt",
+    "text-utf16be-bom-1.txt", "text-utf16le-bom-1.txt", "text-utf8-bom-1.txt", "toml-1.toml",
+    "tsv-1.tsv",       "yaml-1.yaml",         "yaml-2.yml",
+};
+
+bool HasNoIdentifyingBytes(const std::string& file) {
+    for (const char* f : kNoIdentifyingBytes)
+        if (file == f) return true;
+    return false;
+}
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -113,7 +141,7 @@ TEST_F(EverydayFixtures, RightNamedGetNoOfferAndBareNameTheirExtension) {
     const std::vector<Fixture> fixtures = ReadManifest();
     if (fixtures.empty()) GTEST_SKIP() << "no fixture manifest at " << kFolder;
     std::vector<std::string> failures;
-    int named = 0, bare = 0;
+    int named = 0, bare = 0, named_bare = 0;
     for (const Fixture& f : fixtures) {
         const std::string bytes = ReadAll(kFolder + f.file);
         if (bytes.empty()) {
@@ -134,22 +162,27 @@ TEST_F(EverydayFixtures, RightNamedGetNoOfferAndBareNameTheirExtension) {
             ++named;
 
         // (b) without its extension: the best match names the true one
-        // (or shows "." for a format without a usual extension).
+        // (or shows "." for a format without a usual extension); a file
+        // without identifying bytes gets no other format's extension.
         const Best asBare = BestMatch(bytes, "");
-        bool right = false;
+        const bool unnameable = HasNoIdentifyingBytes(f.file);
+        bool right = unnameable && (!asBare.found || asBare.display == ".");
         if (asBare.found)
             for (const std::string& e : Shown(asBare.display)) right = right || e == ext;
-        if (right)
+        if (right) {
             ++bare;
-        else
+            named_bare += unnameable ? 0 : 1;
+        } else {
             failures.push_back(f.file + ": bare, best match " +
                                (asBare.found ? asBare.display + " (" + asBare.type + ")" : std::string("none")) +
-                               ", wanted ." + f.extension);
+                               ", wanted ." + f.extension + (unnameable ? " or no answer" : ""));
+        }
     }
     std::string report;
     for (const std::string& line : failures) report += "  " + line + "\n";
     EXPECT_TRUE(failures.empty()) << failures.size() << " wrong of " << 2 * fixtures.size() << " (named right "
-                                  << named << ", bare right " << bare << " of " << fixtures.size() << "):\n"
+                                  << named << ", bare right " << bare << " of " << fixtures.size() << ", "
+                                  << named_bare << " of them by their true extension):\n"
                                   << report;
 }
 
