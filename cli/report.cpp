@@ -1,10 +1,5 @@
 #include "cli/report.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "core/content_info.h"
 #include "core/extension_db.h"
 #include "core/file_name.h"
@@ -256,15 +251,13 @@ FileReport ReportExtension(const std::string& extension, const Databases& db) {
 }
 
 FileReport ReportFile(const std::string& path, const Options& options, const Databases& db, bool withText) {
-    // Only regular files are opened: opening a FIFO could block and opening a
-    // device can have side effects. MappedFile checks again after opening.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return ErrorReport(path, std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return ErrorReport(path, "Is a folder (use -r to analyse the files inside)");
-    if (!S_ISREG(st.st_mode)) return ErrorReport(path, "Not a regular file");
-
+    // Only regular files are read (opening a FIFO could block, opening a
+    // device can have side effects); MappedFile checks the type on the entry
+    // it opens, so no link swapped in meanwhile can change what is read.
     auto opened = MappedFile::open(path);
     if (opened.empty) return ErrorReport(path, EmptyFileMessage);
+    if (opened.failure == MappedFile::Failure::Folder)
+        return ErrorReport(path, "Is a folder (use -r to analyse the files inside)");
     if (!opened.file) return ErrorReport(path, opened.error);
     const MappedFile& file = *opened.file;
 

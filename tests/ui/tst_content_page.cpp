@@ -181,6 +181,22 @@ private slots:
         QVERIFY(isIdle(w.get()));
     }
 
+    // Another program cuts the file while the window holds it: the analysis
+    // works on the bytes as they were when the file was opened.
+    void fileCutWhileOpenIsAnalysedAsOpened() {
+        QByteArray bytes = kZip + ".XMIPK.PROJ";
+        bytes.append(QByteArray(64 * 1024, 'z'));
+        const QString path = file("cut.zip", bytes);
+        auto w = open(path, ".ZIP");
+        QVERIFY(w);
+        QVERIFY(QFile::resize(path, 0));
+        analyze(w.get());
+        QCOMPARE(tabTexts(w->TabbedNotebook2), (QStringList{"25%", "25%", "50%"}));  // the content strings were found
+        QCOMPARE(w->FileSizeEdit->text(), QString("65.555 bytes"));
+        QCOMPARE(w->HeaderEXT->memoText(), QString(".ZIP"));
+        QVERIFY(isIdle(w.get()));
+    }
+
     void anotherTabShowsItsMatch() {
         auto w = open(file("p.zip", kZip + ".XMIPK.PROJ"), ".ZIP");
         QVERIFY(w);
