@@ -108,28 +108,6 @@ Record headerAnalysis(ByteView bytes, bool skipContent, const std::string& shown
 }
 
 
-// Length of the UTF-8 sequence that starts at s[i], or 0 when it is not a
-// valid one (overlong forms, surrogates and values above U+10FFFF included).
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    if (c < 0x80) return 1;
-    std::size_t n;
-    char32_t cp;
-    if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; }
-    else return 0;
-    if (s.size() - i < n) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
 // A header address; null in the rare case that ImageBase plus the offset
 // passes 2^64, which no JSON integer can hold exactly.
 Record address(const HeaderAddress& a) { return a.carry ? Record(nullptr) : Record(a.low); }
@@ -217,22 +195,6 @@ Record peInfo(ByteView bytes, const PeAnalysis& pe, bool hardcore, const Databas
 }
 
 }  // namespace
-
-std::string PathToUtf8(std::string_view path) {
-    std::string out;
-    out.reserve(path.size());
-    for (std::size_t i = 0; i < path.size();) {
-        const std::size_t n = utf8Length(path, i);
-        if (n == 0) {
-            out += Win1252ToUtf8(path.substr(i, 1));
-            ++i;
-        } else {
-            out.append(path.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
-}
 
 FileReport ErrorReport(const std::string& path, const std::string& error) {
     FileReport r;
