@@ -242,6 +242,9 @@ FileReport ReportFile(const std::string& path, const Options& options, const Dat
         r.importsTruncated = pe->Imports.Truncated;
         r.exportsTruncated = pe->Exports.Truncated;
     }
+    // A large file is read where it lies: if another program cut or rewrote
+    // it meanwhile, the results may mix old and new bytes.
+    if (file.changedWhileRead()) return ErrorReport(path, FileChangedMessage);
     r.analysed = true;
     return r;
 }

@@ -63,6 +63,8 @@ FileReport ErrorReport(const std::string& path, const std::string& error);
 
 // The message for an empty file, as the window gives it.
 inline constexpr const char* EmptyFileMessage = "This file is emtpy, please select a non-emtpy file.";
+// The message for a file that another program changed while it was analysed.
+inline constexpr const char* FileChangedMessage = "The file changed while it was read; analyse it again";
 // The message for databases that cannot be read, as the window gives it.
 inline constexpr const char* DatabaseErrorMessage =
     "Error while reading file resources, probably corrupted file, please reinstall!";

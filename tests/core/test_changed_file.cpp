@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -105,9 +107,10 @@ std::string EveryStep(const std::string& path, std::uint64_t fileSize, ByteView 
     return out;
 }
 
-// A PE image of 40 KiB whose import and export tables lie past the first
-// 32 KiB, and whose entry point starts like a common compiler's code.
-std::string PeFile() {
+// A PE image of `size` bytes (at least 40 KiB) whose import and export
+// tables lie past the first 32 KiB, and whose entry point starts like a
+// common compiler's code.
+std::string PeFile(std::size_t size) {
     kxtest::PeBuilder b;
     b.sections = {kxtest::PeSection{".text", 0x1000, 0x8000, 0x8000, 0x60000020, {}, {}}};
     b.entryCode = {0x55, 0x8B, 0xEC, 0x6A, 0xFF, 0x68, 0x00, 0x00, 0x40, 0x00};
@@ -119,30 +122,35 @@ std::string PeFile() {
     b.exports = e;
     const auto img = b.Build();
     std::string s(img.bytes.begin(), img.bytes.end());
-    s.resize(std::max<std::size_t>(s.size(), 40 * 1024), '\0');
+    s.resize(std::max<std::size_t>(s.size(), size), '\0');
     return s;
 }
 
-// A PDF-like text of 40 KiB.
-std::string TextFile() {
+// A PDF-like text of `size` bytes.
+std::string TextFile(std::size_t size) {
     std::string s = "%PDF-1.4\n";
-    while (s.size() < 40 * 1024) s += "a line of text as a document holds it, " + std::to_string(s.size()) + "\n";
+    while (s.size() < size) s += "a line of text as a document holds it, " + std::to_string(s.size()) + "\n";
+    s.resize(size);
     return s;
 }
 
 }  // namespace
 
-TEST(ChangedFile, EveryAnalysisOfAFileCutAfterOpenSeesItsBytesAsOpened) {
+TEST(ChangedFile, EveryAnalysisOfAFileCutAfterOpenEndsNormally) {
     TempFolder dir;
     struct Case {
         const char* name;
         std::string bytes;
+        bool copied;  // small enough for a private copy
     };
-    const Case files[] = {{"program.exe", PeFile()}, {"paper.pdf", TextFile()}};
+    const Case files[] = {{"program.exe", PeFile(40 * 1024), true},
+                          {"paper.pdf", TextFile(40 * 1024), true},
+                          {"large.exe", PeFile(CopyLimit + 4096), false},
+                          {"large.pdf", TextFile(3 * CopyLimit), false}};
     for (const Case& f : files) {
         const std::string path = (dir.path / f.name).string();
         const std::string expected = EveryStep(path, f.bytes.size(), ByteView(f.bytes));
-        ASSERT_NE(expected.find(f.name == std::string("program.exe") ? "import KERNEL32.DLL" : "pe invalid"),
+        ASSERT_NE(expected.find(f.name[std::strlen(f.name) - 1] == 'e' ? "import KERNEL32.DLL" : "pe invalid"),
                   std::string::npos)
             << expected;
         for (const off_t cut : {0, 1024, 4096}) {
@@ -150,10 +158,21 @@ TEST(ChangedFile, EveryAnalysisOfAFileCutAfterOpenSeesItsBytesAsOpened) {
             dir.write(f.name, f.bytes);
             const MappedFile::OpenResult opened = MappedFile::open(path);
             ASSERT_TRUE(opened.file) << opened.error;
-            ASSERT_EQ(::truncate(path.c_str(), cut), 0);
             const MappedFile& file = *opened.file;
+            EXPECT_FALSE(file.changedWhileRead());
+            ASSERT_EQ(::truncate(path.c_str(), cut), 0);
             EXPECT_EQ(file.fileSize(), f.bytes.size());  // the size as at open
-            EXPECT_EQ(EveryStep(path, file.fileSize(), file.view()), expected);
+            const std::string seen = EveryStep(path, file.fileSize(), file.view());
+            if (f.copied) {
+                // A private copy: the bytes as they were at open.
+                EXPECT_EQ(seen, expected);
+                EXPECT_FALSE(file.changedWhileRead());
+            } else {
+                // Read where it lies: the lost pages read as zeros, and the
+                // file says it changed so that callers give a message.
+                EXPECT_TRUE(file.changedWhileRead());
+                EXPECT_NE(seen.find("oep "), std::string::npos);
+            }
             // The times and attributes are read from the file as it is now.
             EXPECT_TRUE(ReadFileStamp(path).Modified.has_value());
             // Opening again sees the cut file.
@@ -166,6 +185,25 @@ TEST(ChangedFile, EveryAnalysisOfAFileCutAfterOpenSeesItsBytesAsOpened) {
             }
         }
     }
+}
+
+TEST(ChangedFile, ALargeFileRewrittenInPlaceSaysItChanged) {
+    TempFolder dir;
+    const std::string bytes = TextFile(2 * CopyLimit);
+    const std::string path = dir.write("log.txt", bytes);
+    const MappedFile::OpenResult opened = MappedFile::open(path);
+    ASSERT_TRUE(opened.file);
+    EXPECT_EQ(opened.file->view().size(), bytes.size());
+    EXPECT_FALSE(opened.file->changedWhileRead());
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(100);
+        out << "rewritten";
+    }
+    // The same size, new bytes: the modification time says so.
+    struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    EXPECT_TRUE(opened.file->changedWhileRead());
 }
 
 TEST(ChangedFile, AFileThatEndsBeforeItsSizeGivesAClearMessage) {

@@ -195,6 +195,24 @@ private slots:
         QCOMPARE(w->FileSizeEdit->text(), QString("65.555 bytes"));
         QCOMPARE(w->HeaderEXT->memoText(), QString(".ZIP"));
         QVERIFY(isIdle(w.get()));
+        QVERIFY(boxes->boxes.empty());
+    }
+
+    // A file too large to copy is read where it lies: cut while the window
+    // holds it, its lost pages read as zeros and a warning says so.
+    void largeFileCutWhileOpenGetsAWarning() {
+        QByteArray bytes = kZip + ".XMIPK.PROJ";
+        bytes.append(QByteArray(2 * 1024 * 1024, 'z'));
+        const QString path = file("large.zip", bytes);
+        auto w = open(path, ".ZIP");
+        QVERIFY(w);
+        QVERIFY(boxes->boxes.empty());
+        QVERIFY(QFile::resize(path, 0));
+        analyze(w.get());
+        QCOMPARE(boxes->boxes.size(), size_t(1));
+        QCOMPARE(boxes->boxes[0].kind, kx::MsgKind::Warning);
+        QVERIFY2(boxes->boxes[0].text.contains("was changed by another program"), qPrintable(boxes->boxes[0].text));
+        QVERIFY(isIdle(w.get()));
     }
 
     void anotherTabShowsItsMatch() {
