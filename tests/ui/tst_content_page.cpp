@@ -183,6 +183,40 @@ private slots:
         QVERIFY(isIdle(w.get()));
     }
 
+    // Another program cuts the file while the window holds it: the analysis
+    // works on the bytes as they were when the file was opened.
+    void fileCutWhileOpenIsAnalysedAsOpened() {
+        QByteArray bytes = kZip + ".XMIPK.PROJ";
+        bytes.append(QByteArray(64 * 1024, 'z'));
+        const QString path = file("cut.zip", bytes);
+        auto w = open(path, ".ZIP");
+        QVERIFY(w);
+        QVERIFY(QFile::resize(path, 0));
+        analyze(w.get());
+        QCOMPARE(tabTexts(w->TabbedNotebook2), (QStringList{"25%", "25%", "50%"}));  // the content strings were found
+        QCOMPARE(w->FileSizeEdit->text(), QString("65.555 bytes"));
+        QCOMPARE(w->HeaderEXT->memoText(), QString(".ZIP"));
+        QVERIFY(isIdle(w.get()));
+        QVERIFY(boxes->boxes.empty());
+    }
+
+    // A file too large to copy is read where it lies: cut while the window
+    // holds it, its lost pages read as zeros and a warning says so.
+    void largeFileCutWhileOpenGetsAWarning() {
+        QByteArray bytes = kZip + ".XMIPK.PROJ";
+        bytes.append(QByteArray(2 * 1024 * 1024, 'z'));
+        const QString path = file("large.zip", bytes);
+        auto w = open(path, ".ZIP");
+        QVERIFY(w);
+        QVERIFY(boxes->boxes.empty());
+        QVERIFY(QFile::resize(path, 0));
+        analyze(w.get());
+        QCOMPARE(boxes->boxes.size(), size_t(1));
+        QCOMPARE(boxes->boxes[0].kind, kx::MsgKind::Warning);
+        QVERIFY2(boxes->boxes[0].text.contains("was changed by another program"), qPrintable(boxes->boxes[0].text));
+        QVERIFY(isIdle(w.get()));
+    }
+
     void anotherTabShowsItsMatch() {
         auto w = open(file("p.zip", kZip + ".XMIPK.PROJ"), ".ZIP");
         QVERIFY(w);
