@@ -19,12 +19,16 @@ import gen_headersigs                # noqa: E402
 import gen_pesigs                    # noqa: E402
 import shared_mime                   # noqa: E402
 import ext_contents                  # noqa: E402
+import ext_derived                   # noqa: E402
 import ext_sources                   # noqa: E402
 import sources                       # noqa: E402
 from kxtext import Report, block_bytes, to_cp1252  # noqa: E402
 
 # The reader takes at most this many bytes of a block.
 MAX_BLOCK_BYTES = 5_000_001
+# Derived meanings are given to unknown extensions among this many of the
+# archive's most frequent ones.
+DERIVE_AMONG = 2000
 EXT_BLOCKS = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + ["NUMBERS", "SYMBOLS"]
 
 
@@ -48,6 +52,23 @@ def mime_notes(mime, types):
             notes.append("A kind of %s." % pc)
             break
     return " ".join(notes) or None
+
+
+def derived_records(a, records, curated, report):
+    known = {gx.clean_extension(r.ext) for r in records if r.name or r.mimes} | \
+        {gx.clean_extension(r["ext"]) for r in curated}
+    counts = ext_contents.count(a.contents)
+    out = []
+    for ext, package, files, desc in ext_derived.derive(
+            counts, known, ext_derived.short_descriptions(a.packages_index), DERIVE_AMONG):
+        shipped = counts[ext][1][package]
+        share = "all %d files" % files if shipped == files else "%d of the %d files" % (shipped, files)
+        r = gx.Record(ext, "File used by the %s package" % package, "derived",
+                      notes="Derived from the Debian archive: %s with this extension ship in the "
+                            "package %s (%s)." % (share, package, desc))
+        out.append(r)
+        report.note("meanings derived from the archive's file lists (one package ships the files)")
+    return out
 
 
 def further_records(a, types, aliases, icon_of, report):
@@ -98,6 +119,8 @@ def main():
     ap.add_argument("--gtksourceview", help="folder of GtkSourceView *.lang definitions")
     ap.add_argument("--pygments", action="store_true", help="read the installed Pygments lexers")
     ap.add_argument("--contents", help="the archive's contents index, for the coverage report")
+    ap.add_argument("--packages-index", help="the archive's Packages index: with --contents, derives "
+                    "meanings of frequent unknown extensions that one package ships")
     a = ap.parse_args()
     report = Report()
 
@@ -201,6 +224,8 @@ def main():
         for _, _, ext, mime, name in json.load(f)["extension_only"]:
             records.append(R(ext, name, "puremagic", [mime] if mime else []))
     records += further_records(a, types, aliases, icon_of, report)
+    if a.contents and a.packages_index:
+        records += derived_records(a, records, curated, report)
     gx.ALIASES.update(aliases)
     if a.desktop_programs:
         gx.PROGRAMS.update(ext_sources.desktop_programs(a.desktop_programs))

@@ -55,7 +55,7 @@ echo "== Debian archive indexes and the packages that install media-type definit
 # The contents index (which files each package ships: the coverage report)
 # and the AppStream data (the desktop entries' MimeType lines).
 ARCHIVE=http://deb.debian.org/debian/dists/bookworm/main
-for f in Contents-amd64.gz dep11/Components-amd64.yml.gz; do
+for f in Contents-amd64.gz dep11/Components-amd64.yml.gz binary-amd64/Packages.xz; do
     [ -f "$WORK/$(basename "$f")" ] || curl -sSf -o "$WORK/$(basename "$f")" "$ARCHIVE/$f"
 done
 # Packages that install usr/share/mime/packages/*.xml (found through the
@@ -106,6 +106,7 @@ python3 "$ROOT/tools/gen_databases.py" \
     --gtksourceview "$WORK/gsv/usr/share/gtksourceview-5/language-specs" \
     --pygments \
     --contents "$WORK/Contents-amd64.gz" \
+    --packages-index "$WORK/Packages.xz" \
     --curated "$ROOT/tools/curated_extensions.tsv" \
     --curated-headers "$ROOT/tools/curated_headers.tsv" \
     --out "$ROOT/data/blocks"
