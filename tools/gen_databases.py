@@ -283,6 +283,9 @@ def print_report(written, ext_blocks, header_lines, pe_lines, report):
     for src, exts in sorted(per.items()):
         others = set().union(*(v for k, v in per.items() if k != src))
         print("  %-22s %7d %7d" % (src, len(exts), len(exts - others)))
+    print("Meanings per source (all / given by no other source)")
+    for src, (n, alone) in sorted(getattr(report, "meanings_by_source", {}).items()):
+        print("  %-22s %7d %7d" % (src, n, alone))
     print("Records kept per source")
     for src, n in sorted(report.kept.items()):
         print("  %-22s %7d" % (src, n))

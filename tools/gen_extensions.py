@@ -325,6 +325,15 @@ def build(records, curated, iana, report):
         for src in {r.source for m in meanings for r in m.records}:
             per_source.setdefault(src, set()).add(ext)
     report.extensions_by_source = per_source
+    # Meanings a source takes part in, and those it alone gives.
+    report.meanings_by_source = {}
+    for meanings in by_ext.values():
+        for m in meanings[:MAX_ENTRIES]:
+            srcs = {r.source for r in m.records}
+            for src in srcs:
+                slot = report.meanings_by_source.setdefault(src, [0, 0])
+                slot[0] += 1
+                slot[1] += len(srcs) == 1
 
     blocks = {}
     for ext in sorted(by_ext):
@@ -467,7 +476,7 @@ def choose_idchrs(m):
 
     def score(v):
         agree = {s for s, w in vals if hexpart[w].startswith(hexpart[v])}
-        return (-len(agree), min(ID_ORDER.get(s, 99) for s, w in vals if w == v), len(v))
+        return (-len(agree), min(ID_ORDER.get(s, 99) for s, w in vals if w == v), len(v), v)
     return min({v for _, v in vals}, key=score)
 
 
