@@ -95,13 +95,16 @@ def further_records(a, types, aliases, icon_of, report):
     if a.pygments:
         for name, exts, mimes in ext_sources.pygments_lexers():
             for ext in exts:
+                # A highlighter lists the types whose text it can colour
+                # (the C lexer names XBM and XPM images); only the
+                # language's own text types describe the format.
                 out.append(R(ext, gx.lexer_name(name), "pygments",
-                             [m for m in mimes if m != "text/plain"]))
+                             [m for m in mimes if m != "text/plain" and not m.startswith("image/")]))
     if a.gtksourceview:
         for name, section, exts, mimes in ext_sources.gtksourceview_languages(a.gtksourceview):
             for ext in exts:
                 out.append(R(ext, gx.lexer_name(name, section), "gtksourceview",
-                             [m for m in mimes if m != "text/plain"],
+                             [m for m in mimes if m != "text/plain" and not m.startswith("image/")],
                              classif=gx.SECTION_CLASS.get(section)))
     return out
 

@@ -226,6 +226,8 @@ CLASS_ORDER = {"curated": 0, "linguist-languages": 1, "shared-mime-info": 2, "mi
                "exiftool": 4, "puremagic": 5, "ruby-mime-types-data": 6, "mime-db": 7,
                "media-types": 8}
 ID_ORDER = {"file": 0, "shared-mime-info": 1, "puremagic": 2}
+# Classifications of formats that are text people write.
+_TEXT_CLASSES = {"Source code", "Text", "Script", "Markup"}
 # Names that say no more than "text".
 _GENERIC_TEXT_NAMES = {"text file", "text", "text document", "plain text file"}
 # A media type that says nothing about the format.
@@ -276,12 +278,6 @@ def build(records, curated, iana, report):
         r.ext = ext
         meanings = by_ext.setdefault(ext, [])
         target = next((m for m in meanings if m.accepts(r)), None)
-        if target is None and not r.name:
-            top = {x.split("/")[0] for x in r.mimes}
-            same_kind = [m for m in meanings
-                         if top & {x.split("/")[0] for o in m.records for x in o.mimes}]
-            if same_kind:
-                target = max(same_kind, key=lambda m: (len(m.records), -meanings.index(m)))
         if target is None:
             target = Meaning()
             meanings.append(target)
@@ -411,6 +407,16 @@ def merge_same_formats(meanings, report):
         else:
             target.records += m.records
             report.note("meanings of one format merged")
+    # A bare "this extension has that media type" and a named meaning
+    # without a type are one format when each is the only one of its sort
+    # in the section and their kinds agree.
+    bare = [m for m in out if not any(r.name for r in m.records)]
+    untyped = [m for m in out if any(r.name for r in m.records) and not any(r.mimes for r in m.records)]
+    if len(bare) == 1 and len(untyped) == 1 and compatible(
+            meaning_class(untyped[0]), meaning_class(bare[0])):
+        untyped[0].records += bare[0].records
+        out.remove(bare[0])
+        report.note("extension records merged into an existing meaning")
     return out
 
 
@@ -488,6 +494,8 @@ def render(m, iana, report):
             if x not in mimes:
                 mimes.append(x)
     notes = m.first("notes", NAME_ORDER)
+    if len(mimes) > 1 and "text/plain" in mimes:
+        mimes.remove("text/plain")  # said of every text file; the others are this format's own
     if not name:
         name = name_from_media_type(mimes[0])
         notes = "No source names this format; the name is read from its media type %s." % mimes[0]
@@ -506,6 +514,12 @@ def render(m, iana, report):
         url = IANA + reg if reg else None
     fct = url + SEP + name if url else name
     classif = meaning_class(m)
+    if ids and classif in _TEXT_CLASSES and not any(r.curated and r.idchrs for r in m.records) and \
+            (ids.startswith("Hex (") or ids.split(BR)[0].count(" ") < 4):
+        # "/*" or "##" (or a phrase met deeper in) are what such text often
+        # holds, not bytes that identify the format.
+        ids = None
+        report.note("weak identifying bytes of text formats left out")
     company = next((r.company for r in m.records if r.company), None)
     mime_text = BR.join(x for x in mimes if x.isascii() and " " not in x)
     progs = programs_for([t for t in dict.fromkeys(list(mimes) + sorted(canonical(mimes)))
