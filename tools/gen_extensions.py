@@ -77,28 +77,25 @@ def lexer_name(name, section="Source"):
 
 # Programs that open each media type: {type: [(name, desktop entry ID, package)]}.
 PROGRAMS = {}
-PROGRAMS_SHOWN = 3
-_BREADTH = {}
+PROGRAMS_SHOWN = 5
 # Types that every text or binary file has: the programs that list them
 # say nothing about one format.
 _NO_PROGRAM_TYPES = {"text/plain", "application/octet-stream", "inode/directory"}
 
 
 def programs_for(mimes):
-    """The programs whose desktop entries list one of the types, the most
-    specialised first (those that list fewer types)."""
-    seen, found = set(), []
+    """The programs whose desktop entries list one of the types, in
+    alphabetical order (no source says which one people use most)."""
+    best = {}
     for t in mimes:
         for name, ident, package in PROGRAMS.get(t, []):
-            if ident not in seen:
-                seen.add(ident)
-                found.append((name, ident))
-    if not _BREADTH:
-        for progs in PROGRAMS.values():
-            for _, ident, _ in progs:
-                _BREADTH[ident] = _BREADTH.get(ident, 0) + 1
-    breadth = _BREADTH
-    found.sort(key=lambda p: (breadth.get(p[1], 0), p[0].lower()))
+            # One program per package: its shortest-named entry (calibre
+            # rather than "calibre - E-book Viewer").
+            have = best.get(package)
+            if have is None or (len(name), name, ident) < (len(have[0]), have[0], have[1]):
+                best[package] = (name, ident)
+    found = list(best.values())
+    found.sort(key=lambda p: (p[0].lower(), p[1]))
     return found
 
 
@@ -190,6 +187,7 @@ SAME_FORMAT_TYPES = [
     {"font/ttf", "font/sfnt", "application/x-font-ttf", "application/font-sfnt",
      "application/x-font-truetype"},
     {"chemical/x-pdb", "x-chemical/x-pdb"},
+    {"model/obj", "application/prs.wavefront-obj", "model/x-wavefront-obj", "application/x-wavefront-obj"},
 ]
 _SAME = {t: min(group) for group in SAME_FORMAT_TYPES for t in group}
 
@@ -395,6 +393,9 @@ def merge_same_formats(meanings, report):
                 target = o
             elif keys & _name_keys(o):
                 target = o
+            elif not (mine and theirs) and any(
+                    similar(a.name, b.name) for a in m.records for b in o.records if a.name and b.name):
+                target = o
             elif mine and theirs:
                 continue
             elif _fixed_id(m) and _fixed_id(m) == _fixed_id(o) and \
@@ -520,14 +521,25 @@ def render(m, iana, report):
         # holds, not bytes that identify the format.
         ids = None
         report.note("weak identifying bytes of text formats left out")
+    if ids and ids.startswith("Hex (") and re.fullmatch(r"[A-Za-z ]+", ids.split("ASCII: ", 1)[-1]) \
+            and int(re.match(r"Hex \(at offset (\d+)\)", ids).group(1)) < 16:
+        # A word a few characters into the first line ("# Blender ...") is
+        # a comment some program writes, not a mark of the format.
+        ids = None
+        report.note("words near the start of a text line not shown as identifying bytes")
     company = next((r.company for r in m.records if r.company), None)
     mime_text = BR.join(x for x in mimes if x.isascii() and " " not in x)
     progs = programs_for([t for t in dict.fromkeys(list(mimes) + sorted(canonical(mimes)))
-                          if t not in _NO_PROGRAM_TYPES])[:PROGRAMS_SHOWN]
+                          if t not in _NO_PROGRAM_TYPES])
+    more = len(progs) - PROGRAMS_SHOWN
+    progs = progs[:PROGRAMS_SHOWN]
     prgid = NOU
     if progs:
         names = [to_cp1252(n, report) for n, _ in progs]
-        opened = "Opened by " + (", ".join(names[:-1]) + " and " + names[-1] if len(names) > 1 else names[0]) + "."
+        if more > 0:
+            opened = "Opened by %s and %d other program%s." % (", ".join(names), more, "s" if more > 1 else "")
+        else:
+            opened = "Opened by " + (", ".join(names[:-1]) + " and " + names[-1] if len(names) > 1 else names[0]) + "."
         notes = opened if not notes else notes + " " + opened
         prgid = BR.join(i for _, i in progs if i.isascii() and SEP not in i and i.strip()) or NOU
         report.note("meanings with the programs that open them")
