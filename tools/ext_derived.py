@@ -9,7 +9,7 @@ import re
 # Share of an extension's files that one package must ship.
 ONE_PACKAGE_SHARE = 0.9
 # Fewest files that make the evidence worth stating.
-LEAST_FILES = 10
+LEAST_FILES = 5
 _PLAIN_NUMBER = re.compile(r"^[0-9]+$")
 
 

@@ -28,7 +28,7 @@ from kxtext import Report, block_bytes, to_cp1252  # noqa: E402
 MAX_BLOCK_BYTES = 5_000_001
 # Derived meanings are given to unknown extensions among this many of the
 # archive's most frequent ones.
-DERIVE_AMONG = 2000
+DERIVE_AMONG = 4000
 EXT_BLOCKS = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + ["NUMBERS", "SYMBOLS"]
 
 
