@@ -87,6 +87,13 @@ def further_records(a, types, aliases, icon_of, report):
                 for al in info["aliases"]:
                     aliases.setdefault(al, t)
                 icon_of.setdefault(t, info["icon"])
+                if not info["comment"] and t in types:
+                    # A file manager adding "*.dll" to the shared libraries
+                    # of freedesktop.org: a guess for its own use, not a
+                    # statement about the format.
+                    report.refuse("extensions: mime-packages", "globs added to a freedesktop.org type",
+                                  len(info["globs"]))
+                    continue
                 for g in info["globs"]:
                     ext = shared_mime.glob_extension(g)
                     if ext:
