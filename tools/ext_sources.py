@@ -84,3 +84,20 @@ def package_mime_files(folder):
         package = os.path.relpath(path, folder).split(os.sep)[0]
         out.append((package, path))
     return out
+
+
+_VIM_RULE = re.compile(r"^\s*au(?:tocmd)?\s+BufNewFile,BufRead\s+(\S+)\s+setf(?:iletype)?\s+(\w+)\s*$", re.M)
+
+
+def vim_filetypes(path):
+    """[(extension, Vim file type)] of the plain "*.ext" rules of Vim's
+    filetype.vim ("au BufNewFile,BufRead *.adb,*.ads setf ada")."""
+    with open(path, encoding="latin-1") as f:
+        text = f.read()
+    out = []
+    for m in _VIM_RULE.finditer(text):
+        for pattern in m.group(1).split(","):
+            ext = glob_ext(pattern)
+            if ext and re.fullmatch(r"[A-Za-z0-9_+\-]+", ext):
+                out.append((ext, m.group(2)))
+    return out

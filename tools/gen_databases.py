@@ -107,6 +107,20 @@ def further_records(a, types, aliases, icon_of, report):
                 # language's own text types describe the format.
                 out.append(R(ext, gx.lexer_name(name), "pygments",
                              [m for m in mimes if m != "text/plain" and not m.startswith("image/")]))
+    if a.vim_filetypes:
+        # Vim names a file type by a short word ("ada", "cpp"); it is taken
+        # where Pygments or linguist give that word a language name.
+        names = {lang.lower(): (lang, info.get("type")) for lang, info in sources.linguist(a.linguist).items()}
+        from pygments.lexers._mapping import LEXERS
+        for _module, name, aliases, _patterns, _mimes in LEXERS.values():
+            for al in aliases:
+                names.setdefault(al.lower(), (name, "programming"))
+        for ext, ft in ext_sources.vim_filetypes(a.vim_filetypes):
+            lang = names.get(ft.lower())
+            if lang is None:
+                report.refuse("extensions: vim", "file type without a language name")
+                continue
+            out.append(R(ext, gx.linguist_name(*lang), "vim", classif=gx._LINGUIST_CLASS.get(lang[1])))
     if a.gtksourceview:
         for name, section, exts, mimes in ext_sources.gtksourceview_languages(a.gtksourceview):
             for ext in exts:
@@ -128,6 +142,7 @@ def main():
     ap.add_argument("--desktop-programs", help="the archive's AppStream data (Components-*.yml.gz)")
     ap.add_argument("--gtksourceview", help="folder of GtkSourceView *.lang definitions")
     ap.add_argument("--pygments", action="store_true", help="read the installed Pygments lexers")
+    ap.add_argument("--vim-filetypes", help="Vim's filetype.vim")
     ap.add_argument("--contents", help="the archive's contents index, for the coverage report")
     ap.add_argument("--packages-index", help="the archive's Packages index: with --contents, derives "
                     "meanings of frequent unknown extensions that one package ships")

@@ -217,7 +217,7 @@ class Meaning:
 
 # Which source's word counts for each field, best first.
 NAME_ORDER = {"curated": 0, "exiftool": 1, "shared-mime-info": 2, "mime-packages": 2.5,
-              "ruby-mime-types-data": 3, "gtksourceview": 4.3, "pygments": 4.6, "derived": 50,
+              "ruby-mime-types-data": 3, "gtksourceview": 4.3, "pygments": 4.6, "vim": 4.8, "derived": 50,
               "linguist-languages": 4, "puremagic": 5, "file": 6, "mime-db": 7, "media-types": 8}
 CLASS_ORDER = {"curated": 0, "linguist-languages": 1, "shared-mime-info": 2, "mime-packages": 2.5,
                "gtksourceview": 2.7, "file": 3,
