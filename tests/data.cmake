@@ -6,7 +6,7 @@ if(Python3_FOUND)
   add_test(NAME data_blocks_valid
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/validate_blocks.py
                    ${CMAKE_SOURCE_DIR}/data/blocks
-                   --min-extensions 4400 --min-headers 3000 --min-pe 1576)
+                   --min-extensions 6000 --min-headers 3000 --min-pe 1576)
   add_test(NAME data_validators_reject_broken_blocks
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/test_validators.py)
   add_test(NAME data_magic_conversion

@@ -18,11 +18,17 @@ import gen_extensions as gx          # noqa: E402
 import gen_headersigs                # noqa: E402
 import gen_pesigs                    # noqa: E402
 import shared_mime                   # noqa: E402
+import ext_contents                  # noqa: E402
+import ext_derived                   # noqa: E402
+import ext_sources                   # noqa: E402
 import sources                       # noqa: E402
 from kxtext import Report, block_bytes, to_cp1252  # noqa: E402
 
 # The reader takes at most this many bytes of a block.
 MAX_BLOCK_BYTES = 5_000_001
+# Derived meanings are given to unknown extensions among this many of the
+# archive's most frequent ones.
+DERIVE_AMONG = 4000
 EXT_BLOCKS = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + ["NUMBERS", "SYMBOLS"]
 
 
@@ -48,12 +54,98 @@ def mime_notes(mime, types):
     return " ".join(notes) or None
 
 
+def derived_records(a, records, curated, report):
+    known = {gx.clean_extension(r.ext) for r in records if r.name or r.mimes} | \
+        {gx.clean_extension(r["ext"]) for r in curated}
+    counts = ext_contents.count(a.contents)
+    out = []
+    for ext, package, files, desc in ext_derived.derive(
+            counts, known, ext_derived.short_descriptions(a.packages_index), DERIVE_AMONG):
+        shipped = counts[ext][1][package]
+        share = "all %d files" % files if shipped == files else "%d of the %d files" % (shipped, files)
+        r = gx.Record(ext, "File used by the %s package" % package, "derived",
+                      notes="Derived from the Debian archive: %s with this extension ship in the "
+                            "package %s (%s)." % (share, package, desc))
+        out.append(r)
+        report.note("meanings derived from the archive's file lists (one package ships the files)")
+    return out
+
+
+def further_records(a, types, aliases, icon_of, report):
+    """Records of the optional sources: other packages' shared-mime-info
+    files, Pygments and GtkSourceView."""
+    R = gx.Record
+    out = []
+    if a.mime_packages:
+        for package, path in ext_sources.package_mime_files(a.mime_packages):
+            try:
+                more = shared_mime.read_types(path)
+            except Exception:  # a malformed file of one package
+                report.refuse("extensions: mime-packages", "file cannot be read as XML")
+                continue
+            for t, info in sorted(more.items()):
+                for al in info["aliases"]:
+                    aliases.setdefault(al, t)
+                icon_of.setdefault(t, info["icon"])
+                if not info["comment"] and t in types:
+                    # A file manager adding "*.dll" to the shared libraries
+                    # of freedesktop.org: a guess for its own use, not a
+                    # statement about the format.
+                    report.refuse("extensions: mime-packages", "globs added to a freedesktop.org type",
+                                  len(info["globs"]))
+                    continue
+                for g in info["globs"]:
+                    ext = shared_mime.glob_extension(g)
+                    if ext:
+                        out.append(R(ext, info["comment"] or None, "mime-packages", [t],
+                                     classif=gx.classify_mime(t, icon_of)))
+    if a.pygments:
+        for name, exts, mimes in ext_sources.pygments_lexers():
+            for ext in exts:
+                # A highlighter lists the types whose text it can colour
+                # (the C lexer names XBM and XPM images); only the
+                # language's own text types describe the format.
+                out.append(R(ext, gx.lexer_name(name), "pygments",
+                             [m for m in mimes if m != "text/plain" and not m.startswith("image/")]))
+    if a.vim_filetypes:
+        # Vim names a file type by a short word ("ada", "cpp"); it is taken
+        # where Pygments or linguist give that word a language name.
+        names = {lang.lower(): (lang, info.get("type")) for lang, info in sources.linguist(a.linguist).items()}
+        from pygments.lexers._mapping import LEXERS
+        for _module, name, aliases, _patterns, _mimes in LEXERS.values():
+            for al in aliases:
+                names.setdefault(al.lower(), (name, "programming"))
+        for ext, ft in ext_sources.vim_filetypes(a.vim_filetypes):
+            lang = names.get(ft.lower())
+            if lang is None:
+                report.refuse("extensions: vim", "file type without a language name")
+                continue
+            out.append(R(ext, gx.linguist_name(*lang), "vim", classif=gx._LINGUIST_CLASS.get(lang[1])))
+    if a.gtksourceview:
+        for name, section, exts, mimes in ext_sources.gtksourceview_languages(a.gtksourceview):
+            for ext in exts:
+                out.append(R(ext, gx.lexer_name(name, section), "gtksourceview",
+                             [m for m in mimes if m != "text/plain" and not m.startswith("image/")],
+                             classif=gx.SECTION_CLASS.get(section)))
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     for opt in ("file-magic", "binwalk-magic", "puremagic", "shared-mime", "mime-db",
                 "media-types", "ruby-mime-types", "linguist", "exiftool", "userdb",
                 "curated", "curated-headers", "out"):
         ap.add_argument("--" + opt, required=True)
+    # Further extension sources (each optional, so that the header and PE
+    # blocks can be rebuilt without them).
+    ap.add_argument("--mime-packages", help="folder of <package>/usr/share/mime/packages/*.xml")
+    ap.add_argument("--desktop-programs", help="the archive's AppStream data (Components-*.yml.gz)")
+    ap.add_argument("--gtksourceview", help="folder of GtkSourceView *.lang definitions")
+    ap.add_argument("--pygments", action="store_true", help="read the installed Pygments lexers")
+    ap.add_argument("--vim-filetypes", help="Vim's filetype.vim")
+    ap.add_argument("--contents", help="the archive's contents index, for the coverage report")
+    ap.add_argument("--packages-index", help="the archive's Packages index: with --contents, derives "
+                    "meanings of frequent unknown extensions that one package ships")
     a = ap.parse_args()
     report = Report()
 
@@ -121,11 +213,26 @@ def main():
         # count as extensions too.
         dotfiles = [f for f in info.get("filenames") or [] if f.startswith(".") and f.count(".") == 1]
         for ext in (info.get("extensions") or []) + dotfiles:
-            records.append(R(ext, lang, "linguist-languages",
+            records.append(R(ext, gx.linguist_name(lang, info.get("type")), "linguist-languages",
                              classif=gx._LINGUIST_CLASS.get(info.get("type"))))
     for ext, ftype, desc, mime in sources.exiftool(a.exiftool):
         records.append(R(ext, desc, "exiftool", [mime] if mime else [],
                          classif=gx.classify_mime(mime, icon_of)))
+    # puremagic lists some signatures twice: at their true offset and again
+    # at offset 0 (it checks them in several parts). Bytes that some entry
+    # places deeper in the file are not taken as the start of a file; nor
+    # are offset-0 bytes for Palm databases, which begin with their name
+    # (type and creator sit at offset 60).
+    with open(a.puremagic, encoding="utf-8") as f:
+        deep = {h.lower() for h, off, *_ in json.load(f)["headers"] if off > 0}
+
+    def pm_idchrs(c):
+        head = bytes(b for b in c["sig"] if b is not None).hex()
+        palm = {e.lower().lstrip(".") for e in c["exts"]} & {"pdb", "prc"} and len(head) < 24
+        if c["sig"][:1] != [None] and (head in deep or palm):
+            report.note("puremagic offset-0 bytes not shown (they belong deeper in the file)")
+            return None
+        return gx.idchrs(c["sig"])
     for c in candidates:
         if (c["source"] == "puremagic" or c.get("statement")) and c.get("exts"):
             mime = c.get("mime")
@@ -135,12 +242,18 @@ def main():
             # A message such as "data" names no format.
             name = c["name"] if gx.tokens(c["name"]) else None
             for ext in c["exts"]:
-                records.append(R(ext, name, c["source"], [mime] if mime else [],
-                                 classif=cls, idchrs=gx.idchrs(c["sig"]), url=c.get("url")))
+                records.append(R(ext, name, c["source"], [mime] if mime else [], classif=cls,
+                                 idchrs=pm_idchrs(c) if c["source"] == "puremagic" else gx.idchrs(c["sig"]),
+                                 url=c.get("url")))
     with open(a.puremagic, encoding="utf-8") as f:
         for _, _, ext, mime, name in json.load(f)["extension_only"]:
             records.append(R(ext, name, "puremagic", [mime] if mime else []))
+    records += further_records(a, types, aliases, icon_of, report)
+    if a.contents and a.packages_index:
+        records += derived_records(a, records, curated, report)
     gx.ALIASES.update(aliases)
+    if a.desktop_programs:
+        gx.PROGRAMS.update(ext_sources.desktop_programs(a.desktop_programs))
     ext_blocks = gx.build(records, curated, iana, report)
 
     with open(a.userdb, encoding="utf-8") as f:
@@ -158,6 +271,23 @@ def main():
         with open(os.path.join(a.out, name + ".txt"), "wb") as f:
             f.write(data)
     print_report(written, ext_blocks, header_lines, pe_lines, report)
+    if a.contents:
+        print_coverage(a.contents, ext_blocks)
+
+
+def print_coverage(contents, ext_blocks):
+    """How many of the extensions met most often in the archive's file
+    lists are known, and the unknown ones among the first thousand."""
+    known = {l[1:-1] for lines in ext_blocks.values() for l in lines
+             if l.startswith("[") and l.endswith("]")}
+    counts = ext_contents.count(contents)
+    print("Coverage of the contents index (extensions that are not plain numbers)")
+    for n in (150, 1000, 2000):
+        top = ext_contents.most_frequent(counts, n)
+        print("  first %5d: %5d known (%.1f%%)" % (n, sum(e in known for e in top),
+                                                  100.0 * sum(e in known for e in top) / max(len(top), 1)))
+    missing = [e for e in ext_contents.most_frequent(counts, 1000) if e not in known]
+    print("  unknown among the first 1000: " + " ".join(missing))
 
 
 def print_report(written, ext_blocks, header_lines, pe_lines, report):
@@ -178,6 +308,9 @@ def print_report(written, ext_blocks, header_lines, pe_lines, report):
     for src, exts in sorted(per.items()):
         others = set().union(*(v for k, v in per.items() if k != src))
         print("  %-22s %7d %7d" % (src, len(exts), len(exts - others)))
+    print("Meanings per source (all / given by no other source)")
+    for src, (n, alone) in sorted(getattr(report, "meanings_by_source", {}).items()):
+        print("  %-22s %7d %7d" % (src, n, alone))
     print("Records kept per source")
     for src, n in sorted(report.kept.items()):
         print("  %-22s %7d" % (src, n))

@@ -5,9 +5,9 @@
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-# KX_GEN_WORK names a folder that keeps the fetched sources between runs
-# (sources already there are not fetched again); without it a temporary
-# folder is used and removed.
+# KX_GEN_WORK names a folder to keep the fetched sources in between runs
+# (each step is skipped when its result is already there); by default a
+# temporary folder is used and removed at the end.
 if [ -n "${KX_GEN_WORK:-}" ]; then
     WORK=$KX_GEN_WORK
     mkdir -p "$WORK"
@@ -19,7 +19,7 @@ fi
 # Source versions: keep in step with data/SOURCES.md.
 DEB_PACKAGES="shared-mime-info=2.2-1 python3-puremagic=1.14-1 binwalk=2.3.4+dfsg1-1 \
 libimage-exiftool-perl=12.57+dfsg-1 media-types=10.0.0 ruby-mime-types-data=3.2022.0105-1 \
-pev=0.81-9 dpkg-dev"
+pev=0.81-9 python3-pygments=2.14.0+dfsg-1 vim-runtime=2:9.0.1378-2+deb12u2 python3-yaml dpkg-dev curl"
 FILE_SOURCE="file=1:5.44-3"
 NPM_PACKAGES="mime-db@1.54.0 linguist-languages@9.6.0"
 # The npm tarballs are checked against these digests before anything in them
@@ -28,12 +28,14 @@ NPM_SHA512="694e4426e20dd960de982700a76bc505fa7f9b810085626750d492c348b1b3bfe45d
 aa4045cf78c7c897609819473fe946963d6c28232d5b0ef45adb7769d458309eb9fc25352e2ffc0363ffa4f4f4521d6d06a8595e0752fc57725a7a99d33977ec  linguist-languages-9.6.0.tgz"
 
 echo "== Debian packages"
-apt-get -o DPkg::Lock::Timeout=900 update -qq
-# shellcheck disable=SC2086
-apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $DEB_PACKAGES >/dev/null
+if [ "$(cat "$WORK/packages.stamp" 2>/dev/null)" != "$DEB_PACKAGES" ]; then
+    apt-get -o DPkg::Lock::Timeout=900 update -qq
+    # shellcheck disable=SC2086
+    apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $DEB_PACKAGES >/dev/null
+    printf '%s' "$DEB_PACKAGES" > "$WORK/packages.stamp"
+fi
 command -v node >/dev/null && command -v npm >/dev/null || apt-get -o DPkg::Lock::Timeout=900 install -y -qq nodejs npm >/dev/null
 
-if [ ! -d "$WORK/src/file/magic/Magdir" ]; then
 echo "== file magic sources ($FILE_SOURCE), through a private deb-src list"
 mkdir -p "$WORK/apt/lists/partial" "$WORK/src"
 . /etc/os-release
@@ -41,19 +43,41 @@ printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http:
     "$VERSION_CODENAME" > "$WORK/apt/sources.list"
 APT_PRIVATE="-o Dir::Etc::SourceList=$WORK/apt/sources.list -o Dir::Etc::SourceParts=$WORK/apt/none \
 -o Dir::State::Lists=$WORK/apt/lists -o APT::Sandbox::User=root"
-# shellcheck disable=SC2086
-apt-get $APT_PRIVATE update -qq
-# shellcheck disable=SC2086
-(cd "$WORK/src" && apt-get $APT_PRIVATE source -qq --download-only "$FILE_SOURCE" >/dev/null)
-dpkg-source -x "$WORK"/src/file_*.dsc "$WORK/src/file" >/dev/null
+if [ ! -d "$WORK/src/file/magic/Magdir" ]; then
+    # shellcheck disable=SC2086
+    apt-get $APT_PRIVATE update -qq
+    # shellcheck disable=SC2086
+    (cd "$WORK/src" && apt-get $APT_PRIVATE source -qq --download-only "$FILE_SOURCE" >/dev/null)
+    dpkg-source -x "$WORK"/src/file_*.dsc "$WORK/src/file" >/dev/null
 fi
 
-if [ ! -s "$WORK/linguist.json" ]; then
+echo "== Debian archive indexes and the packages that install media-type definitions"
+# The contents index (which files each package ships: the coverage report)
+# and the AppStream data (the desktop entries' MimeType lines).
+ARCHIVE=http://deb.debian.org/debian/dists/bookworm/main
+for f in Contents-amd64.gz dep11/Components-amd64.yml.gz binary-amd64/Packages.xz; do
+    [ -f "$WORK/$(basename "$f")" ] || curl -sSf -o "$WORK/$(basename "$f")" "$ARCHIVE/$f"
+done
+# Packages that install usr/share/mime/packages/*.xml (found through the
+# contents indexes; the list with versions is tools/ext_mime_packages.txt),
+# and GtkSourceView's language definitions.
+if [ ! -d "$WORK/mimexml" ]; then
+    mkdir -p "$WORK/debs" "$WORK/mimexml"
+    # shellcheck disable=SC2046
+    (cd "$WORK/debs" && apt-get download -qq $(cat "$ROOT/tools/ext_mime_packages.txt") \
+        libgtksourceview-5-common=5.6.2-1 >/dev/null)
+    for d in "$WORK"/debs/*.deb; do
+        p=$(basename "$d"); p=${p%%_*}
+        mkdir -p "$WORK/mimexml/$p"
+        dpkg-deb --fsys-tarfile "$d" | tar -x -C "$WORK/mimexml/$p" --wildcards './usr/share/mime/packages/*.xml' 2>/dev/null || true
+    done
+    dpkg-deb -x "$WORK"/debs/libgtksourceview-5-common_*.deb "$WORK/gsv"
+fi
+
 echo "== npm packages ($NPM_PACKAGES)"
-rm -rf "$WORK/npm"
 mkdir -p "$WORK/npm"
 # shellcheck disable=SC2086
-(cd "$WORK/npm" && npm pack --silent $NPM_PACKAGES >/dev/null &&
+(cd "$WORK/npm" && { [ -f mime-db-1.54.0.tgz ] || npm pack --silent $NPM_PACKAGES >/dev/null; } &&
     printf '%s\n' "$NPM_SHA512" | sha512sum --check --quiet)
 for t in "$WORK"/npm/*.tgz; do
     d="${t%.tgz}"
@@ -63,7 +87,6 @@ done
 node --input-type=module -e "
 import * as L from 'file://$(echo "$WORK"/npm/linguist-languages-*/package/index.js)';
 process.stdout.write(JSON.stringify(Object.fromEntries(Object.entries(L))));" > "$WORK/linguist.json"
-fi
 perl "$ROOT/tools/exiftool_types.pl" > "$WORK/exiftool.tsv"
 
 echo "== generating"
@@ -78,6 +101,13 @@ python3 "$ROOT/tools/gen_databases.py" \
     --linguist "$WORK/linguist.json" \
     --exiftool "$WORK/exiftool.tsv" \
     --userdb /usr/share/pev/userdb.txt \
+    --mime-packages "$WORK/mimexml" \
+    --desktop-programs "$WORK/Components-amd64.yml.gz" \
+    --gtksourceview "$WORK/gsv/usr/share/gtksourceview-5/language-specs" \
+    --pygments \
+    --vim-filetypes /usr/share/vim/vim90/filetype.vim \
+    --contents "$WORK/Contents-amd64.gz" \
+    --packages-index "$WORK/Packages.xz" \
     --curated "$ROOT/tools/curated_extensions.tsv" \
     --curated-headers "$ROOT/tools/curated_headers.tsv" \
     --out "$ROOT/data/blocks"

@@ -5,7 +5,8 @@ curated layer."""
 
 import re
 
-from kxtext import block_of, clean_extension, to_cp1252
+import ext_hygiene
+from kxtext import block_of, clean_extension, to_cp1252  # noqa: F401 (clean_extension is used by callers)
 
 SEP = "<|>"
 BR = " <br> "
@@ -49,6 +50,55 @@ _MAGIC_CLASS = {
 }
 
 
+# How a language of linguist's list is named as a file format, by its type.
+_LINGUIST_WORDS = {"programming": "source code", "markup": "document", "data": "data file",
+                   "prose": "text"}
+
+
+def linguist_name(lang, kind):
+    if lang == "Text":
+        return "Plain text"
+    return "%s %s" % (lang, _LINGUIST_WORDS.get(kind, "file"))
+
+
+# GtkSourceView's sections, as classifications.
+SECTION_CLASS = {"Source": "Source code", "Script": "Script", "Markup": "Markup",
+                 "Scientific": "Source code", "Other": None}
+
+
+def lexer_name(name, section="Source"):
+    """A syntax highlighter's language as a file format: "Python" gives
+    "Python source code", a markup language "... document"."""
+    word = {"Markup": "document", "Other": "file"}.get(section, "source code")
+    if name.lower().endswith((" file", " document", " script", " source")):
+        return name
+    return "%s %s" % (name, word)
+
+
+# Programs that open each media type: {type: [(name, desktop entry ID, package)]}.
+PROGRAMS = {}
+PROGRAMS_SHOWN = 5
+# Types that every text or binary file has: the programs that list them
+# say nothing about one format.
+_NO_PROGRAM_TYPES = {"text/plain", "application/octet-stream", "inode/directory"}
+
+
+def programs_for(mimes):
+    """The programs whose desktop entries list one of the types, in
+    alphabetical order (no source says which one people use most)."""
+    best = {}
+    for t in mimes:
+        for name, ident, package in PROGRAMS.get(t, []):
+            # One program per package: its shortest-named entry (calibre
+            # rather than "calibre - E-book Viewer").
+            have = best.get(package)
+            if have is None or (len(name), name, ident) < (len(have[0]), have[0], have[1]):
+                best[package] = (name, ident)
+    found = list(best.values())
+    found.sort(key=lambda p: (p[0].lower(), p[1]))
+    return found
+
+
 def tokens(name):
     return {w for w in re.findall(r"[a-z0-9+#]+", name.lower()) if w not in _STOP}
 
@@ -66,16 +116,42 @@ def similar(a, b):
 
 
 def idchrs(sig):
-    """"Hex: .. <br> ASCII: .." for the fixed bytes a signature starts with."""
+    """"Hex: .. <br> ASCII: .." for the first run of fixed bytes of a
+    signature; "Hex (at offset N): .." when the run does not start the file."""
+    start = 0
+    while start < len(sig) and sig[start] is None:
+        start += 1
     fixed = []
-    for b in sig:
+    for b in sig[start:]:
         if b is None or len(fixed) == IDCHRS_BYTES:
             break
         fixed.append(b)
     if len(fixed) < 2:
         return None
-    return "Hex: " + " ".join("%02X" % b for b in fixed) + BR + "ASCII: " + \
+    where = "Hex (at offset %d): " % start if start else "Hex: "
+    return where + " ".join("%02X" % b for b in fixed) + BR + "ASCII: " + \
         "".join(chr(b) if 32 <= b <= 126 else "." for b in fixed)
+
+
+def idchrs_hex(text):
+    """The curated form "HEX" or "@N:HEX" as a signature list."""
+    offset = 0
+    if text.startswith("@"):
+        at, _, text = text[1:].partition(":")
+        offset = int(at)
+    return [None] * offset + list(bytes.fromhex(text))
+
+
+def clean_name(name):
+    """A source's name as the block shows it, or None when it is a filler
+    or a fragment of a message rather than a name."""
+    if not name:
+        return None
+    name = re.sub(r"\s*\|\s*", "/", name.strip())
+    name = re.sub(r"\s+", " ", name)
+    if ext_hygiene.name_problems(name):
+        return None
+    return name
 
 
 class Record:
@@ -85,7 +161,9 @@ class Record:
 
     def __init__(self, ext, name, source, mimes=(), classif=None, idchrs=None,
                  notes=None, url=None):
-        self.ext, self.name, self.source = ext, name, source
+        self.ext, self.name, self.source = ext, clean_name(name), source
+        if url and ext_hygiene.link_problems(url):
+            url = None
         self.mimes = [m.lower() for m in mimes if m]
         self.classif, self.idchrs, self.notes, self.url = classif, idchrs, notes, url
         self.company, self.curated = None, False
@@ -95,8 +173,27 @@ class Record:
 ALIASES = {}
 
 
+# Media types that different sources give for one and the same format,
+# beyond the aliases shared-mime-info records.
+SAME_FORMAT_TYPES = [
+    {"application/vnd.microsoft.portable-executable", "application/x-msdownload",
+     "application/x-msdos-program", "application/x-ms-dos-executable", "application/x-dosexec"},
+    {"application/vnd.ms-excel", "application/excel", "application/x-excel", "application/x-msexcel"},
+    {"application/vnd.ms-powerpoint", "application/powerpoint", "application/mspowerpoint",
+     "application/x-mspowerpoint"},
+    {"application/x-iso9660-image", "application/x-cd-image"},
+    {"application/gzip", "application/x-gzip"},
+    {"application/vnd.palm", "application/x-pilot", "application/x-palm-database"},
+    {"font/ttf", "font/sfnt", "application/x-font-ttf", "application/font-sfnt",
+     "application/x-font-truetype"},
+    {"chemical/x-pdb", "x-chemical/x-pdb"},
+    {"model/obj", "application/prs.wavefront-obj", "model/x-wavefront-obj", "application/x-wavefront-obj"},
+]
+_SAME = {t: min(group) for group in SAME_FORMAT_TYPES for t in group}
+
+
 def canonical(mimes):
-    return {ALIASES.get(m, m) for m in mimes}
+    return {_SAME.get(ALIASES.get(m, m), ALIASES.get(m, m)) for m in mimes}
 
 
 class Meaning:
@@ -119,12 +216,18 @@ class Meaning:
 
 
 # Which source's word counts for each field, best first.
-NAME_ORDER = {"curated": 0, "exiftool": 1, "shared-mime-info": 2, "ruby-mime-types-data": 3,
+NAME_ORDER = {"curated": 0, "exiftool": 1, "shared-mime-info": 2, "mime-packages": 2.5,
+              "ruby-mime-types-data": 3, "gtksourceview": 4.3, "pygments": 4.6, "vim": 4.8, "derived": 50,
               "linguist-languages": 4, "puremagic": 5, "file": 6, "mime-db": 7, "media-types": 8}
-CLASS_ORDER = {"curated": 0, "linguist-languages": 1, "shared-mime-info": 2, "file": 3,
+CLASS_ORDER = {"curated": 0, "linguist-languages": 1, "shared-mime-info": 2, "mime-packages": 2.5,
+               "gtksourceview": 2.7, "file": 3,
                "exiftool": 4, "puremagic": 5, "ruby-mime-types-data": 6, "mime-db": 7,
                "media-types": 8}
 ID_ORDER = {"file": 0, "shared-mime-info": 1, "puremagic": 2}
+# Classifications of formats that are text people write.
+_TEXT_CLASSES = {"Source code", "Text", "Script", "Markup"}
+# Names that say no more than "text".
+_GENERIC_TEXT_NAMES = {"text file", "text", "text document", "plain text file"}
 # A media type that says nothing about the format.
 GENERIC_MIME = "application/octet-stream"
 
@@ -158,6 +261,11 @@ def build(records, curated, iana, report):
         if GENERIC_MIME in r.mimes:
             r.mimes.remove(GENERIC_MIME)
             report.note("generic media type application/octet-stream left out")
+        if r.mimes == ["text/plain"] and r.name and not ext_hygiene.name_problems(r.name) \
+                and r.name.lower() in _GENERIC_TEXT_NAMES:
+            # "Text file" under .c or .conf: every text file is one; the
+            # record only says the extension holds text.
+            r.name = None
         ext = clean_extension(r.ext)
         if ext is None:
             report.refuse("extensions: " + r.source, "extension cannot stand in a section header")
@@ -168,12 +276,6 @@ def build(records, curated, iana, report):
         r.ext = ext
         meanings = by_ext.setdefault(ext, [])
         target = next((m for m in meanings if m.accepts(r)), None)
-        if target is None and not r.name:
-            top = {x.split("/")[0] for x in r.mimes}
-            same_kind = [m for m in meanings
-                         if top & {x.split("/")[0] for o in m.records for x in o.mimes}]
-            if same_kind:
-                target = max(same_kind, key=lambda m: (len(m.records), -meanings.index(m)))
         if target is None:
             target = Meaning()
             meanings.append(target)
@@ -184,34 +286,48 @@ def build(records, curated, iana, report):
     for row in curated:
         ext = clean_extension(row["ext"])
         rec = Record(ext, row["name"], "curated", [row["mime"]] if row["mime"] else [],
-                     classif=row["classif"] or None)
+                     classif=row["classif"] or None,
+                     idchrs=idchrs(idchrs_hex(row["id"])) if row.get("id") else None)
+        if rec.name is None:
+            raise SystemExit("curated name breaks the name rules: %s %r" % (row["ext"], row["name"]))
         rec.company = (row["company"], row["company_url"]) if row["company"] else None
         rec.curated = True
         meanings = by_ext.setdefault(ext, [])
         free = [m for m in meanings if not any(r.curated for r in m.records)]
+        # A curated row improves the meaning it names by media type or by a
+        # name that says the same; it is never joined to a meaning only
+        # because that is of the same kind (its bytes, type and address
+        # would then be shown under our name).
         target = None
         if rec.mimes:
             target = next((m for m in free if canonical(rec.mimes) &
                            canonical(x for r in m.records for x in r.mimes)), None)
-        else:
-            target = next((m for m in free if any(r.name and similar(r.name, rec.name)
+        if target is None:
+            target = next((m for m in free if any(r.name and same_format(r.name, rec.name)
                                                   for r in m.records)), None)
-            same_kind = [m for m in free if compatible(meaning_class(m), rec.classif)]
-            if target is None and same_kind:
-                # The meaning of the same kind most sources agree on.
-                target = max(same_kind, key=lambda m: (len({r.source for r in m.records}), -meanings.index(m)))
         if target is None:
             report.note("curated rows that add a meaning of their own")
             target = Meaning()
             meanings.insert(0, target)
         target.records.append(rec)
         report.keep("extensions: curated")
+    for ext, meanings in by_ext.items():
+        by_ext[ext] = merge_same_formats(meanings, report)
 
     per_source = {}
     for ext, meanings in by_ext.items():
         for src in {r.source for m in meanings for r in m.records}:
             per_source.setdefault(src, set()).add(ext)
     report.extensions_by_source = per_source
+    # Meanings a source takes part in, and those it alone gives.
+    report.meanings_by_source = {}
+    for meanings in by_ext.values():
+        for m in meanings[:MAX_ENTRIES]:
+            srcs = {r.source for r in m.records}
+            for src in srcs:
+                slot = report.meanings_by_source.setdefault(src, [0, 0])
+                slot[0] += 1
+                slot[1] += len(srcs) == 1
 
     blocks = {}
     for ext in sorted(by_ext):
@@ -241,6 +357,70 @@ _KINDS = [
 ]
 
 
+def same_format(a, b):
+    """Two names of one format: the same words once asides, version numbers
+    and filler are gone, or similar in the wider sense above."""
+    ka, kb = ext_hygiene.format_key(a), ext_hygiene.format_key(b)
+    return bool(ka) and ka == kb or similar(a, b)
+
+
+def _fixed_id(m):
+    """The identifying bytes of a meaning when they are specific enough to
+    tell a format (four bytes or more)."""
+    ids = choose_idchrs(m)
+    return ids if ids and ids.count(" ") >= 4 else None
+
+
+def _name_keys(m):
+    names = [r.name for r in m.records if r.name]
+    if not names:
+        names = [name_from_media_type(x) for r in m.records for x in r.mimes][:1]
+    return {k for k in map(ext_hygiene.format_key, names) if k}
+
+
+def merge_same_formats(meanings, report):
+    """Meanings that turn out to be one format (names that say the same,
+    media types that are aliases, or the same identifying bytes where at
+    most one names a media type) become one."""
+    out = []
+    for m in meanings:
+        target = None
+        mine = canonical(x for r in m.records for x in r.mimes)
+        keys = _name_keys(m)
+        for o in out:
+            theirs = canonical(x for r in o.records for x in r.mimes)
+            if mine & theirs:
+                target = o
+            elif keys & _name_keys(o):
+                target = o
+            elif not (mine and theirs) and any(
+                    similar(a.name, b.name) for a in m.records for b in o.records if a.name and b.name):
+                target = o
+            elif mine and theirs:
+                continue
+            elif _fixed_id(m) and _fixed_id(m) == _fixed_id(o) and \
+                    compatible(meaning_class(m), meaning_class(o)):
+                target = o
+            if target:
+                break
+        if target is None:
+            out.append(m)
+        else:
+            target.records += m.records
+            report.note("meanings of one format merged")
+    # A bare "this extension has that media type" and a named meaning
+    # without a type are one format when each is the only one of its sort
+    # in the section and their kinds agree.
+    bare = [m for m in out if not any(r.name for r in m.records)]
+    untyped = [m for m in out if any(r.name for r in m.records) and not any(r.mimes for r in m.records)]
+    if len(bare) == 1 and len(untyped) == 1 and compatible(
+            meaning_class(untyped[0]), meaning_class(bare[0])):
+        untyped[0].records += bare[0].records
+        out.remove(bare[0])
+        report.note("extension records merged into an existing meaning")
+    return out
+
+
 def compatible(a, b):
     """True unless both classifications are known and of different kinds."""
     if not a or not b or a == b:
@@ -258,6 +438,55 @@ def _value(text, report):
     return text or None
 
 
+_TOP_NOUN = {"video": "video", "audio": "audio", "image": "image", "text": "text",
+             "model": "model", "font": "font", "application": "data"}
+_SUFFIX_WORDS = {"xml": "XML", "json": "JSON", "zip": "ZIP", "cbor": "CBOR", "wbxml": "WBXML",
+                 "der": "DER", "ber": "BER", "gzip": "gzip", "yaml": "YAML", "sqlite3": "SQLite"}
+
+
+def name_from_media_type(mime):
+    """A name read from a media type when no source gives one: the words of
+    its subtype without the tree prefix, the structured suffix in
+    parentheses ("application/vnd.oasis.opendocument.text" gives
+    "Oasis opendocument text")."""
+    sub = mime.split("/", 1)[1]
+    sub, _, suffix = sub.partition("+")
+    for prefix in ("vnd.", "x-", "prs.", "x."):
+        if sub.startswith(prefix):
+            sub = sub[len(prefix):]
+    words = []
+    for w in re.split(r"[.\-_]+", sub):
+        if len(w) == 1 and words:
+            words[-1] += "-" + w   # "atrac-x" stays one word
+        elif w:
+            words.append(w)
+    name = " ".join(words)
+    name = name[:1].upper() + name[1:]
+    if re.fullmatch(r"[A-Z0-9]+", name.upper()) and len(words) == 1:
+        # A bare code such as "H261" reads as a name with its kind.
+        name += " " + _TOP_NOUN.get(mime.split("/")[0], "data")
+    if suffix:
+        name += " (%s)" % _SUFFIX_WORDS.get(suffix, suffix)
+    return name
+
+
+def choose_idchrs(m):
+    """The curated bytes, else the bytes most sources agree on (a source
+    agrees when its own bytes begin with them), the preferred source first."""
+    cur = [r.idchrs for r in m.records if r.curated and r.idchrs]
+    if cur:
+        return cur[0]
+    vals = [(r.source, r.idchrs) for r in m.records if r.idchrs]
+    if not vals:
+        return None
+    hexpart = {v: v.split(BR)[0] for _, v in vals}
+
+    def score(v):
+        agree = {s for s, w in vals if hexpart[w].startswith(hexpart[v])}
+        return (-len(agree), min(ID_ORDER.get(s, 99) for s, w in vals if w == v), len(v), v)
+    return min({v for _, v in vals}, key=score)
+
+
 def render(m, iana, report):
     name = m.first("name", NAME_ORDER)
     mimes = []
@@ -265,20 +494,56 @@ def render(m, iana, report):
         for x in r.mimes:
             if x not in mimes:
                 mimes.append(x)
+    notes = m.first("notes", NAME_ORDER)
+    if len(mimes) > 1 and "text/plain" in mimes:
+        mimes.remove("text/plain")  # said of every text file; the others are this format's own
     if not name:
-        name = "File of the media type " + mimes[0]
+        name = name_from_media_type(mimes[0])
+        notes = "No source names this format; the name is read from its media type %s." % mimes[0]
+        report.note("meanings named after their media type")
     name = _value(name, report) or NOU
-    url = m.first("url", ID_ORDER)
+    # An address counts when its record shows the same bytes as the
+    # meaning (or none): the address of a record about another variant, met
+    # here through a shared media type, is about that variant.
+    ids = choose_idchrs(m)
+    shown = (ids or "").split(BR)[0]
+    url = next((r.url for r in sorted(m.records, key=lambda r: ID_ORDER.get(r.source, 99))
+                if r.url and (not r.idchrs or not ids or r.idchrs.split(BR)[0].startswith(shown)
+                              or shown.startswith(r.idchrs.split(BR)[0]))), None)
     if not url:
         reg = next((x for x in mimes if x in iana), None)
         url = IANA + reg if reg else None
     fct = url + SEP + name if url else name
     classif = meaning_class(m)
-    ids = m.first("idchrs", ID_ORDER)
-    notes = m.first("notes", NAME_ORDER)
+    if ids and classif in _TEXT_CLASSES and not any(r.curated and r.idchrs for r in m.records) and \
+            (ids.startswith("Hex (") or ids.split(BR)[0].count(" ") < 4):
+        # "/*" or "##" (or a phrase met deeper in) are what such text often
+        # holds, not bytes that identify the format.
+        ids = None
+        report.note("weak identifying bytes of text formats left out")
+    if ids and ids.startswith("Hex (") and re.fullmatch(r"[A-Za-z ]+", ids.split("ASCII: ", 1)[-1]) \
+            and int(re.match(r"Hex \(at offset (\d+)\)", ids).group(1)) < 16:
+        # A word a few characters into the first line ("# Blender ...") is
+        # a comment some program writes, not a mark of the format.
+        ids = None
+        report.note("words near the start of a text line not shown as identifying bytes")
     company = next((r.company for r in m.records if r.company), None)
     mime_text = BR.join(x for x in mimes if x.isascii() and " " not in x)
-    return (fct, mime_text or NOU, _value(classif, report) or NOU, ids or NOU, NOU,
+    progs = programs_for([t for t in dict.fromkeys(list(mimes) + sorted(canonical(mimes)))
+                          if t not in _NO_PROGRAM_TYPES])
+    more = len(progs) - PROGRAMS_SHOWN
+    progs = progs[:PROGRAMS_SHOWN]
+    prgid = NOU
+    if progs:
+        names = [to_cp1252(n, report) for n, _ in progs]
+        if more > 0:
+            opened = "Opened by %s and %d other program%s." % (", ".join(names), more, "s" if more > 1 else "")
+        else:
+            opened = "Opened by " + (", ".join(names[:-1]) + " and " + names[-1] if len(names) > 1 else names[0]) + "."
+        notes = opened if not notes else notes + " " + opened
+        prgid = BR.join(i for _, i in progs if i.isascii() and SEP not in i and i.strip()) or NOU
+        report.note("meanings with the programs that open them")
+    return (fct, mime_text or NOU, _value(classif, report) or NOU, ids or NOU, prgid,
             _value(notes, report) or "(None)",
             (company[1] + SEP + company[0]) if company and company[1] else
             (company[0] if company else NOU))

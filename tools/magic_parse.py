@@ -15,6 +15,7 @@ MAX_DEPTH = 2
 
 _NUM_TYPES = {"byte": 1, "short": 2, "long": 4, "quad": 8}
 _URL = re.compile(r"(?:https?|ftp)://[^\s<>\"']+")
+_LIST_ROW = re.compile(r"^#\s*[A-Za-z0-9]{1,6}\t")
 _BRACES = re.compile(r"\{[^}]*\}")
 # Words that only lead in to a printed value.
 _LEAD_INS = {"version", "v", "rev", "revision", "size", "length", "at", "with", "from",
@@ -23,7 +24,7 @@ _LEAD_INS = {"version", "v", "rev", "revision", "size", "length", "at", "with", 
 
 class Test:
     __slots__ = ("level", "offset", "kind", "bytes", "content", "message",
-                 "exts", "mime", "url", "usable", "why", "line")
+                 "exts", "mime", "url", "own_url", "usable", "why", "line")
 
 
 def parse_number(text):
@@ -153,6 +154,17 @@ def _string(kind_text, test, t):
     return None
 
 
+def _trim_url(url):
+    """An address as written in a comment, without the punctuation of the
+    sentence around it; a closing parenthesis stays when the address opened
+    one ("..._(file_format)")."""
+    while url and url[-1] in ").,;:":
+        if url[-1] == ")" and url.count("(") >= url.count(")"):
+            break
+        url = url[:-1]
+    return url
+
+
 def parse_test(line):
     t = Test()
     t.level = len(line) - len(line.lstrip(">"))
@@ -218,8 +230,15 @@ def parse_magic(text):
     for line in text.splitlines():
         if line.startswith("#"):
             m = _URL.search(line)
-            if m:
-                pending_url = m.group(0).rstrip(").,;:")
+            # "# DAT<TAB>another format<TAB>address": a row of a list of
+            # other formats, not the entry's own reference.
+            if m and not _LIST_ROW.match(line):
+                pending_url = _trim_url(m.group(0))
+            continue
+        if not line.strip():
+            # An address counts only in the comment right above a test: a
+            # blank line parts it from the entry it would be given to.
+            pending_url = None
             continue
         if line.startswith("!:"):
             if tests:
@@ -230,15 +249,20 @@ def parse_magic(text):
                     key, value = key.strip(), value.strip()
                 if key == "ext":
                     tests[-1].exts = [e for e in value.split("/") if e]
+                    tests[-1].url = tests[-1].own_url or tests[-1].url
                 elif key == "mime":
                     tests[-1].mime = value.split()[0] if value else None
+                    tests[-1].url = tests[-1].own_url or tests[-1].url
             continue
         if not line.strip() or not (line[0].isdigit() or line[0] in ">-(&"):
             continue
         t = parse_test(line)
         if t.level == 0:
             root_url = pending_url
-        t.url = pending_url or root_url
+        # A deeper test's own address is about a variant; it counts when the
+        # test names its own extension or type.
+        t.url = pending_url if pending_url and t.level == 0 else root_url
+        t.own_url = pending_url
         pending_url = None
         tests.append(t)
     return tests

@@ -8,6 +8,8 @@ import os
 import re
 import sys
 
+import ext_hygiene
+
 EXT_BLOCKS = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + ["NUMBERS", "SYMBOLS"]
 EXT_KEYS = ("Fct", "MIME", "Classif", "IDchrs", "PrgID", "GNotes", "Company")
 MAX_ENTRIES = 36
@@ -77,6 +79,7 @@ def validate_extension_block(name, data, seen=None):
         if i + 2 + 7 * n > len(lines):
             errors.append("%s: section [%s] is cut short" % (name, ext))
             break
+        values = [[""] * len(EXT_KEYS) for _ in range(n)]
         for g, key in enumerate(EXT_KEYS):
             for k in range(n):
                 at = i + 2 + g * n + k
@@ -86,12 +89,15 @@ def validate_extension_block(name, data, seen=None):
                     errors.append("%s line %d: expected %s..., found %r" % (name, at + 1, prefix, line[:40]))
                     continue
                 value = line[len(prefix):]
+                values[k][g] = value
                 if not value:
                     errors.append("%s line %d: empty value" % (name, at + 1))
                 if SEP in value and key not in ("Fct", "Company"):
                     errors.append("%s line %d: link separator outside Fct/Company" % (name, at + 1))
                 if value.count(SEP) > 1:
                     errors.append("%s line %d: more than one link separator" % (name, at + 1))
+        for rule, k, what in ext_hygiene.check_section(ext, values):
+            errors.append("%s [%s] entry %d: %s: %s" % (name, ext, k, rule, what[:80]))
         sections += 1
         entries += n
         i += 2 + 7 * n
@@ -233,6 +239,13 @@ def main():
                                              "headers": a.min_headers, "pe": a.min_pe})
     for e in errors[:200]:
         print(e)
+    per_rule = {}
+    for e in errors:
+        rule = next((r for r in ext_hygiene.RULES if ": %s: " % r in e), None)
+        if rule:
+            per_rule[rule] = per_rule.get(rule, 0) + 1
+    for rule in ext_hygiene.RULES:
+        print("%-18s %6d" % (rule, per_rule.get(rule, 0)))
     print("%d extensions, %d entries, %d header entries, %d PE pairs; %d problems" % (
         counts.get("extensions", 0), counts.get("entries", 0), counts.get("headers", 0),
         counts.get("pe", 0), len(errors)))

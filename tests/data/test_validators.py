@@ -15,10 +15,16 @@ def crlf(*lines):
     return b"".join(l.encode("cp1252") + b"\r\n" for l in lines)
 
 
+# Names of distinct formats, one per entry (the first with an accented
+# letter and a trailing blank, both of which the grammar allows).
+DRINKS = ["Caf\u00e9 ", "Tea", "Mate", "Cocoa"]
+
+
 def section(ext, n, tail_blank=False):
     lines = ["[%s]" % ext, "Nr=%d" % n]
     for key in vb.EXT_KEYS:
-        lines += ["%s%d=%s" % (key, k + 1, "https://example.org/<|>Caf\u00e9 " if key == "Fct" else "(NoU)")
+        lines += ["%s%d=%s" % (key, k + 1, "https://example.org/<|>" + DRINKS[k % len(DRINKS)]
+                               if key == "Fct" else "(NoU)")
                   for k in range(n)]
     return lines
 
@@ -56,6 +62,32 @@ BROKEN = [
     ("group cut short", ext_errors, GOOD_EXT.replace(b"Company2=(NoU)\r\n", b""), "expected"),
     ("groups out of order", ext_errors, GOOD_EXT.replace(b"MIME1=", b"Classif1=", 1), "expected MIME1"),
     ("link separator in MIME", ext_errors, GOOD_EXT.replace(b"MIME1=(NoU)", b"MIME1=a<|>b"), "separator"),
+    # What each field must be to be true for its format.
+    ("link cut at a parenthesis", ext_errors,
+     GOOD_EXT.replace(b"https://example.org/<|>", b"https://en.wikipedia.org/wiki/ZIP_(file_format<|>", 1), "link-form"),
+    ("link with an escape", ext_errors, GOOD_EXT.replace(b"example.org/", b"example.org/\\040", 1), "link-form"),
+    ("link into an archive", ext_errors,
+     GOOD_EXT.replace(b"example.org/", b"example.org/defs.7z/defs/a.xml", 1), "link-into-archive"),
+    ("registration page of another type", ext_errors,
+     GOOD_EXT.replace(b"https://example.org/", b"https://www.iana.org/assignments/media-types/application/vnd.palm", 1),
+     "link-other-type"),
+    ("ASCII that is not the bytes", ext_errors,
+     GOOD_EXT.replace(b"IDchrs1=(NoU)", b"IDchrs1=Hex: 25 54 <br> ASCII: %X"), "idchrs-form"),
+    ("offset written another way", ext_errors,
+     GOOD_EXT.replace(b"IDchrs1=(NoU)", b"IDchrs1=Hex (position 7): 25 54"), "idchrs-form"),
+    ("one format twice by name", ext_errors,
+     GOOD_EXT.replace(b"<|>Tea", b"<|>Caf\xe9 (v2)", 1),
+     "duplicate-meaning"),
+    ("one format twice by media type", ext_errors,
+     GOOD_EXT.replace(b"MIME1=(NoU)\r\nMIME2=(NoU)", b"MIME1=image/x-a\r\nMIME2=text/b <br> image/x-a"),
+     "duplicate-meaning"),
+    ("name read from nothing", ext_errors,
+     GOOD_EXT.replace(b"<|>Caf\xe9 ", b"<|>File of the media type image/x-a", 1), "placeholder-name"),
+    ("bare acronym", ext_errors, GOOD_EXT.replace(b"<|>Caf\xe9 ", b"<|>XML", 1), "placeholder-name"),
+    ("message fragment", ext_errors, GOOD_EXT.replace(b"<|>Caf\xe9 ", b"<|>Windows|DOS executable", 1), "name-fragment"),
+    ("message cut short", ext_errors, GOOD_EXT.replace(b"<|>Caf\xe9 ", b"<|>NTFS; contains", 1), "name-fragment"),
+    ("text decoded with the wrong code page", ext_errors,
+     GOOD_EXT.replace(b"<|>Caf\xe9 ", b"<|>e-Szign\xa2 document", 1), "misencoded-text"),
     ("signature in lower case", hdr_errors, GOOD_HDR.replace(b"89504E47", b"89504e47"), "signature"),
     ("signature with a blank", hdr_errors, GOOD_HDR.replace(b"89504E47", b"8950 4E47"), "signature"),
     ("content line without the closing separator", hdr_errors, GOOD_HDR.replace(b".PROJ<|>", b".PROJ"), "content line"),
@@ -92,6 +124,20 @@ class Validators(unittest.TestCase):
         self.assertEqual(vb.validate_header_block(crlf("4D5A", "<|>", "EXE<|>DOS executable",
                                                        "D0CF11E0A1B11AE1", "<|>W'o'r'd<|>", "DOC<|>Word",
                                                        "D0CF11E0A1B11AE1", "<|>", "<|>OLE2")), ([], 3))
+
+    def test_true_fields_pass(self):
+        # An offset stated in words, a registration page of the entry's own
+        # type, an address with balanced parentheses, ".NET" and a name with
+        # an aside are all fine.
+        data = crlf("[ISO]", "Nr=2",
+                    "Fct1=https://en.wikipedia.org/wiki/ISO_9660_(file_system)<|>ISO 9660 disc image",
+                    "Fct2=https://www.iana.org/assignments/media-types/application/zip<|>.NET resource file (XML)",
+                    "MIME1=(NoU)", "MIME2=application/zip <br> application/x-zip",
+                    "Classif1=Disk image", "Classif2=(NoU)",
+                    "IDchrs1=Hex (at offset 32769): 43 44 30 30 31 <br> ASCII: CD001", "IDchrs2=Hex: 50 4B",
+                    "PrgID1=(NoU)", "PrgID2=(NoU)", "GNotes1=(None)", "GNotes2=(None)",
+                    "Company1=(NoU)", "Company2=(NoU)")
+        self.assertEqual(vb.validate_extension_block("I", data)[0], [])
 
     def test_symbols_and_numbers_go_to_their_blocks(self):
         data = crlf(*section("[B]", 1), *section(".DAT", 1))
