@@ -3,12 +3,16 @@
 
 Each fixture is analysed twice: under its true name, and as a copy with no
 extension at all. Per file it prints the true extension, the best match of
-both runs, whether the window would offer a rename for the named file, and
-what `file` says (extension and MIME type) for reference; a summary follows.
+both runs, whether the window would offer a rename for the named file, how
+the bare copy fared ("ok": its best match names the true extension; "none":
+no match, or one without an extension; "WRONG": another format's extension)
+and what `file` says (extension and MIME type) for reference; a summary
+follows.
 
     tools/check_everyday_fixtures.py [build/kestrix-cli] [--dir DIR] [--failures]
 
-Exit status 0 when every fixture is right both ways, 1 otherwise.
+Exit status 0 when no named file gets a rename offer and no bare copy gets
+another format's extension, 1 otherwise.
 """
 import argparse
 import csv
@@ -61,8 +65,8 @@ def names_extension(match, ext):
 def rename_offered(record, match):
     """The window's check: the current extension, upper-cased and without its
     dot, must occur in the best match's extensions; otherwise it offers a
-    rename (a file without extension always gets the offer)."""
-    if match is None:
+    rename, unless the best match has no usual extension (shown as ".")."""
+    if match is None or match["extensions"] == ".":
         return False
     current = (record.get("extension") or "").lstrip(".").upper()
     return not current or current not in match["extensions"]
@@ -108,7 +112,7 @@ def main():
         bare_records, bare_seconds = analyse(args.cli, bare)
         reference = file_reference(named)
 
-        no_offer = named_right = bare_right = both = 0
+        no_offer = named_right = bare_right = bare_silent = both = 0
         print("name\ttrue ext\tnamed best\toffer\tbare best\tbare ok\tfile ext\tfile mime")
         for row, n_path, b_path in zip(rows, named, bare):
             ext = row["ext"]
@@ -116,6 +120,11 @@ def main():
             n_best, b_best = best_match(n_rec), best_match(b_rec)
             offer = n_rec is not None and rename_offered(n_rec, n_best)
             b_ok = names_extension(b_best, ext)
+            # No answer, or one without an extension: not right, but no other
+            # format's extension either (all a file with no identifying bytes
+            # can get).
+            b_silent = not b_ok and (b_best is None or b_best["extensions"] == ".")
+            bare_silent += b_silent
             no_offer += not offer
             named_right += names_extension(n_best, ext)
             bare_right += b_ok
@@ -124,15 +133,18 @@ def main():
                 continue
             file_ext, file_mime = (reference.get(n_path, []) + ["?", "?"])[:2]
             print("\t".join([row["name"], ext or "(none)", describe(n_best), "OFFER" if offer else "-",
-                             describe(b_best), "ok" if b_ok else "WRONG", file_ext, file_mime]))
+                             describe(b_best), "ok" if b_ok else "none" if b_silent else "WRONG",
+                             file_ext, file_mime]))
 
     total = len(rows)
     kinds = len({row["kind"] for row in rows})
     print(f"\n{total} fixtures of {kinds} kinds: named without rename offer {no_offer}/{total}, "
           f"named best match has the true extension {named_right}/{total}, "
-          f"bare best match has the true extension {bare_right}/{total}, right both ways {both}/{total}; "
+          f"bare best match has the true extension {bare_right}/{total} "
+          f"(no extension named {bare_silent}, another one {total - bare_right - bare_silent}), "
+          f"right both ways {both}/{total}; "
           f"analysis took {named_seconds:.2f} s named, {bare_seconds:.2f} s bare")
-    return 0 if both == total else 1
+    return 0 if no_offer == total and bare_right + bare_silent == total else 1
 
 
 if __name__ == "__main__":
