@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef _WIN32
+#include <filesystem>
+#endif
 
 #include "core/content_info.h"
 #include "core/extension_db.h"
@@ -255,13 +258,24 @@ FileReport ReportExtension(const std::string& extension, const Databases& db) {
     return r;
 }
 
+namespace {
+constexpr const char* FolderArgumentMessage = "Is a folder (use -r to analyse the files inside)";
+}
+
 FileReport ReportFile(const std::string& path, const Options& options, const Databases& db, bool withText) {
     // Only regular files are opened: opening a FIFO could block and opening a
     // device can have side effects. MappedFile checks again after opening.
+#ifndef _WIN32
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return ErrorReport(path, std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return ErrorReport(path, "Is a folder (use -r to analyse the files inside)");
+    if (S_ISDIR(st.st_mode)) return ErrorReport(path, FolderArgumentMessage);
     if (!S_ISREG(st.st_mode)) return ErrorReport(path, "Not a regular file");
+#else
+    // Paths are UTF-8 here; MappedFile refuses pipes and devices itself.
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::u8path(path), ec))
+        return ErrorReport(path, FolderArgumentMessage);
+#endif
 
     auto opened = MappedFile::open(path);
     if (opened.empty) return ErrorReport(path, EmptyFileMessage);
