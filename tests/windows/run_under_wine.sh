@@ -22,11 +22,13 @@ export TZ="${TZ:-Europe/Berlin}"
 unset DISPLAY WAYLAND_DISPLAY
 
 # One server for all the runs below (each program then starts in well under
-# a second); it is ended with the script.
-"$wineserver" -p
-trap '"$wineserver" -k || true' EXIT
-# The first start makes the prefix.
-"$wine" "$build/kestrix-cli.exe" --version
+# a second); it is ended with the script. The first start makes the prefix
+# and starts Wine's background services, which keep the output streams they
+# inherit open: they get none, so whoever reads this script's output sees it
+# end with the script.
+"$wineserver" -p </dev/null >/dev/null 2>&1
+trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+"$wine" "$build/kestrix-cli.exe" --version </dev/null >/dev/null 2>&1
 
 status=0
 "$wine" "$build/core_tests.exe" --gtest_brief=1 || status=1
