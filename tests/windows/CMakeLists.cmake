@@ -6,10 +6,11 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# The core tests, as on Linux (without the system facts of the About window,
-# which has no Windows form yet).
+# The core tests, as on Linux, without the system facts of the About window
+# (no Windows form yet) and the POSIX reading guard (test_changed_file: FIFOs,
+# links and SIGBUS; the Windows forms are in windows/).
 file(GLOB KX_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*.cpp)
-list(FILTER KX_CORE_TESTS EXCLUDE REGEX "/test_system_facts\\.cpp$")
+list(FILTER KX_CORE_TESTS EXCLUDE REGEX "/test_(system_facts|changed_file)\\.cpp$")
 add_executable(core_tests ${KX_CORE_TESTS})
 target_link_libraries(core_tests PRIVATE kestrix_core kestrix_os kestrix_data gtest_main)
 target_compile_definitions(core_tests PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

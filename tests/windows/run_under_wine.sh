@@ -26,6 +26,7 @@ unset DISPLAY WAYLAND_DISPLAY
 # and starts Wine's background services, which keep the output streams they
 # inherit open: they get none, so whoever reads this script's output sees it
 # end with the script.
+mkdir -p "$WINEPREFIX"
 "$wineserver" -p </dev/null >/dev/null 2>&1
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 "$wine" "$build/kestrix-cli.exe" --version </dev/null >/dev/null 2>&1
