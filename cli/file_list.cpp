@@ -1,5 +1,8 @@
 #include "cli/file_list.h"
 
+// The Windows walk is in file_list_win.cpp.
+#ifndef _WIN32
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,3 +121,5 @@ std::vector<FileItem> ExpandPaths(const std::vector<std::string>& paths, bool re
 }
 
 }  // namespace kx::cli
+
+#endif

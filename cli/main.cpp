@@ -13,6 +13,7 @@
 #include "cli/report.h"
 #include "cli/runner.h"
 #include "cli/text_output.h"
+#include "platform/os/command_line.h"
 
 #ifndef KESTRIX_VERSION
 #define KESTRIX_VERSION "unknown"
@@ -70,7 +71,8 @@ std::string render(const FileReport& r, bool json) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    kx::PrepareStandardStreams();
+    const std::vector<std::string> args = kx::CommandLineArguments(argc, argv);
     auto parsed = ParseOptions(args);
     if (auto* err = std::get_if<UsageError>(&parsed)) {
         // The message may quote an argument: shown terminal-safe like a path.

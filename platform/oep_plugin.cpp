@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLibrary>
+#include <QFile>
+
+#include "platform/os/oep_library.h"
 
 namespace kx {
 
@@ -12,52 +14,38 @@ QString& pathSlot() {
     return p;
 }
 
+// File names as the system layer takes them: UTF-8 on Windows, the local
+// 8-bit encoding on Linux.
+std::string NativePath(const QString& path) {
 #ifdef _WIN32
-const char* const kPluginFile = "GenOEP.dll";
+    return path.toUtf8().toStdString();
 #else
-const char* const kPluginFile = "libGenOEP.so";
+    return QFile::encodeName(path).toStdString();
 #endif
+}
 
-using DoMyJobFn = std::uint32_t (*)(std::uint32_t*, const char*, std::uint32_t);
-using DoMyJob64Fn = std::uint64_t (*)(std::uint64_t*, const char*, std::uint32_t);
+QString FromNative(const std::string& text) {
+#ifdef _WIN32
+    return QString::fromStdString(text);
+#else
+    return QString::fromLocal8Bit(text.c_str());
+#endif
+}
 }  // namespace
 
 QString OepPluginPath() {
     if (!pathSlot().isEmpty()) return pathSlot();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kPluginFile));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(OepLibraryFileName()));
 }
 
 void SetOepPluginPath(const QString& path) { pathSlot() = path; }
 
 OepResult RunOepFinder(const QString& path) {
+    const OepLibraryCall call = CallOepLibrary(NativePath(OepPluginPath()), NativePath(path));
     OepResult r;
-    // One library object per plug-in path; it stays loaded once loaded.
-    static QString loadedPath;
-    static QLibrary* lib = nullptr;
-    const QString want = OepPluginPath();
-    if (!lib || loadedPath != want) {
-        delete lib;
-        lib = new QLibrary(want);
-        loadedPath = want;
-    }
-    if (!lib->isLoaded() && !lib->load()) {
-        r.error = QStringLiteral("The OEP finder plug-in \"%1\" could not be loaded: %2").arg(want, lib->errorString());
-        return r;
-    }
-    const QByteArray file = path.toLocal8Bit();
-    if (auto wide = reinterpret_cast<DoMyJob64Fn>(lib->resolve("DoMyJob64"))) {
-        std::uint64_t scratch = 0;
-        r.address = wide(&scratch, file.constData(), kOepMagic);
-        r.wide = true;
-        return r;
-    }
-    auto fn = reinterpret_cast<DoMyJobFn>(lib->resolve("DoMyJob"));
-    if (!fn) {
-        r.error = QStringLiteral("The OEP finder plug-in \"%1\" has no entry point DoMyJob.").arg(want);
-        return r;
-    }
-    std::uint32_t scratch = 0;
-    r.address = fn(&scratch, file.constData(), kOepMagic);
+    r.address = call.address;
+    r.wide = call.wide;
+    r.error = FromNative(call.error);
     return r;
 }
 

@@ -18,7 +18,7 @@
 
 namespace kx {
 
-inline constexpr std::uint32_t kOepMagic = 0x50456944;
+inline constexpr std::uint32_t kOepMagic = 0x50456944;  // the same as kOepLibraryMagic
 
 struct OepResult {
     std::optional<std::uint64_t> address;  // set when the plug-in ran

@@ -12,8 +12,6 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#else
-#include <windows.h>
 #endif
 
 namespace kx {
@@ -22,14 +20,12 @@ bool HasInvalidNameCharacter(std::string_view name) {
     return name.find_first_of("\\/:*?\"<>|") != std::string_view::npos;
 }
 
+#ifndef _WIN32  // the Windows forms are in file_facts_win.cpp
+
 namespace {
 
 std::string BaseName(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("\\/:");
-#else
     const std::size_t slash = path.find_last_of('/');
-#endif
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -45,8 +41,6 @@ RenameResult Fail(int err) {
 }
 
 }  // namespace
-
-#ifndef _WIN32
 
 std::optional<LocalFileTime> LocalTimeAt(std::int64_t unixSeconds) {
     const std::time_t t = static_cast<std::time_t>(unixSeconds);
@@ -101,46 +95,6 @@ RenameResult RenameFileNoReplace(const std::string& from, const std::string& to)
     // link and remove, which cannot replace either.
     if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) return RenameFileByLink(from, to);
     return Fail(err);
-}
-
-#else
-
-std::optional<LocalFileTime> LocalTimeAt(std::int64_t unixSeconds) {
-    // 100-ns intervals since 1601; SystemTimeToTzSpecificLocalTime uses the
-    // zone's rules for that date.
-    const std::uint64_t ft = static_cast<std::uint64_t>(unixSeconds + 11644473600LL) * 10000000ULL;
-    FILETIME f{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
-    SYSTEMTIME utc{}, local{};
-    if (!FileTimeToSystemTime(&f, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
-        return std::nullopt;
-    return LocalFileTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
-}
-
-FileStamp ReadFileStamp(const std::string& path) {
-    FileStamp s;
-    WIN32_FILE_ATTRIBUTE_DATA a{};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return s;
-    auto toUnix = [](FILETIME f) {
-        const std::uint64_t v = (std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime;
-        return static_cast<std::int64_t>(v / 10000000ULL) - 11644473600LL;
-    };
-    s.Created = LocalTimeAt(toUnix(a.ftCreationTime));
-    s.Modified = LocalTimeAt(toUnix(a.ftLastWriteTime));
-    s.Accessed = LocalTimeAt(toUnix(a.ftLastAccessTime));
-    s.Attributes = a.dwFileAttributes;
-    return s;
-}
-
-RenameResult RenameFileByLink(const std::string& from, const std::string& to) {
-    return RenameFileNoReplace(from, to);
-}
-
-RenameResult RenameFileNoReplace(const std::string& from, const std::string& to) {
-    if (HasInvalidNameCharacter(BaseName(to))) return {RenameOutcome::InvalidName, {}};
-    if (MoveFileA(from.c_str(), to.c_str())) return {RenameOutcome::Renamed, {}};  // never replaces
-    const DWORD err = GetLastError();
-    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return {RenameOutcome::TargetExists, {}};
-    return {RenameOutcome::Failed, "error " + std::to_string(err)};
 }
 
 #endif

@@ -8,9 +8,7 @@
 #include <new>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -19,7 +17,7 @@
 
 namespace kx {
 
-#ifndef _WIN32
+#ifndef _WIN32  // the Windows form is in mapped_file_win.cpp
 
 namespace {
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -41,17 +39,7 @@ struct MappedFile::Guard {
     }
 };
 
-#else
-
-struct MappedFile::Guard {
-    bool changed() const { return false; }
-};
-
-#endif
-
 bool MappedFile::changedWhileRead() const { return guard_ && guard_->changed(); }
-
-#ifndef _WIN32
 
 namespace {
 
@@ -254,59 +242,6 @@ bool IsExistingFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     return !S_ISDIR(st.st_mode);
-}
-
-#else
-
-MappedFile::OpenResult MappedFile::open(const std::string& path) {
-    OpenResult r;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        r.error = "The file could not be opened (error " + std::to_string(GetLastError()) + ")";
-        return r;
-    }
-    LARGE_INTEGER li;
-    if (!GetFileSizeEx(h, &li)) {
-        r.error = "The size could not be read (error " + std::to_string(GetLastError()) + ")";
-        CloseHandle(h);
-        return r;
-    }
-    const std::uint64_t size = static_cast<std::uint64_t>(li.QuadPart);
-    if (size == 0) {
-        r.empty = true;
-        CloseHandle(h);
-        return r;
-    }
-    const std::uint64_t mapped = size < MaxMappedSize ? size : MaxMappedSize;
-    HANDLE m = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, static_cast<DWORD>(mapped), nullptr);
-    CloseHandle(h);
-    if (!m) {
-        r.error = "The file could not be mapped (error " + std::to_string(GetLastError()) + ")";
-        return r;
-    }
-    void* p = MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0);
-    CloseHandle(m);
-    if (!p) {
-        r.error = "The file could not be mapped (error " + std::to_string(GetLastError()) + ")";
-        return r;
-    }
-    auto f = std::shared_ptr<MappedFile>(new MappedFile());
-    f->path_ = path;
-    f->fileSize_ = size;
-    f->mappedSize_ = mapped;
-    f->data_ = static_cast<const std::uint8_t*>(p);
-    r.file = std::move(f);
-    return r;
-}
-
-MappedFile::~MappedFile() {
-    if (data_) UnmapViewOfFile(data_);
-}
-
-bool IsExistingFile(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 #endif

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <random>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "core/content_info.h"
 #include "platform/os/file_facts.h"
@@ -25,6 +27,7 @@ std::string Printable(std::size_t n) {
     return s;
 }
 
+#ifndef _WIN32  // the Windows file facts have their own tests (tests/windows)
 // A fresh folder for the file tests, removed afterwards.
 struct TempFolder {
     std::filesystem::path path;
@@ -44,6 +47,7 @@ std::string ReadAll(const std::string& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
+#endif
 
 }  // namespace
 
@@ -134,6 +138,7 @@ TEST(ContentInfo, AttributeWordGivesTheSixFlags) {
 }
 
 // --- the operating system's facts -----------------------------------------
+#ifndef _WIN32
 
 class FileFacts : public ::testing::Test {
 protected:
@@ -215,3 +220,4 @@ TEST_F(FileFacts, RenameNeverReplacesAndRefusesWindowsInvalidNames) {
     EXPECT_EQ(missing.Outcome, RenameOutcome::Failed);
     EXPECT_FALSE(missing.Error.empty());
 }
+#endif
