@@ -63,17 +63,19 @@ HardcoreScan ScanHardcore(ByteView window, const PeSignatureList& list, const st
         std::string key;
     };
     std::vector<Found> found;
-    for (const PeSignature& sig : list.Entries) {
+    const std::span<const HexPattern> compiled = list.Compiled();
+    for (std::size_t k = 0; k < list.Entries.size(); ++k) {
+        const PeSignature& sig = list.Entries[k];
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             scan.Cancelled = true;
             break;
         }
-        if (!sig.Compiled.valid()) {
+        if (!compiled[k].valid()) {
             scan.Failed = true;
             break;
         }
         ++scan.PatternsTested;
-        if (hex.empty() || !sig.Compiled.OccursIn(hex)) continue;
+        if (hex.empty() || !compiled[k].OccursIn(hex)) continue;
         HardcoreHit hit{sig.Pattern.size() / 2, sig.Name};
         std::string key = hit.Key();
         found.push_back({std::move(hit), std::move(key)});

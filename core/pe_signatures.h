@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,8 @@
 
 namespace kx {
 
+class BlockStore;
+
 // The text shown when no pattern matches (or there is nothing to compare).
 inline constexpr const char* kNothingFound = "Nothing found";
 
@@ -22,7 +27,6 @@ struct PeSignature {
     std::string Name;  // the name line as the database holds it, brackets included
     std::string Pattern;
     bool Cut = false;
-    HexPattern Compiled;
 };
 
 // The database as name/pattern pairs, in database order.
@@ -31,13 +35,35 @@ struct PeSignatureList {
     std::size_t CutCount = 0;        // patterns cut to 341 characters
     bool OddLineDropped = false;     // an odd number of lines: the last one has no pair
     std::size_t size() const { return Entries.size(); }
+
+    // Every pattern prepared for matching, in list order. Made on the first
+    // call, once, also when several threads ask at the same time: a run that
+    // meets no PE image never needs them, and loading stays quick. A copy of
+    // the list prepares its own.
+    std::span<const HexPattern> Compiled() const;
+
+    PeSignatureList() = default;
+    PeSignatureList(const PeSignatureList& other);
+    PeSignatureList(PeSignatureList&& other) noexcept;
+    PeSignatureList& operator=(const PeSignatureList& other);
+    PeSignatureList& operator=(PeSignatureList&& other) noexcept;
+
+private:
+    struct Prepared {
+        std::once_flag once;
+        std::vector<HexPattern> patterns;
+    };
+    std::unique_ptr<Prepared> prepared_ = std::make_unique<Prepared>();
 };
 
 // Builds the list from its lines: element 2k is a name line, element 2k + 1
 // its pattern; the pair count is the line count divided by two, rounded down.
 PeSignatureList LoadPeSignatureList(const std::vector<std::string>& lines);
-// The same from the block text (split with SplitLines).
+// The same from the block text, split into lines by the block rule.
 PeSignatureList LoadPeSignatureListText(std::string_view text);
+// The list from the block "PESIGS" of `store`; absent when there is no such
+// block. Reads the block's text in place (no copy of its lines).
+std::optional<PeSignatureList> LoadPeSignatureBlock(const BlockStore& store);
 
 // The result of the entry-point detection.
 struct EntryPointDetection {
