@@ -1,7 +1,11 @@
-# Compiles every file data/blocks/NAME.txt into the program as the named
+# Compiles each block file data/blocks/NAME.txt into the program as the named
 # block NAME, with the assembler's .incbin (fast to build, no conversion).
-file(GLOB KX_BLOCK_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/blocks/*.txt)
-list(SORT KX_BLOCK_FILES)
+# The blocks are named here: a missing one stops the build.
+set(KX_BLOCK_NAMES A B C D E F G H HEADERSIGS I J K L M N NUMBERS O P PESIGS Q R S SYMBOLS T U V W X Y Z)
+set(KX_BLOCK_FILES "")
+foreach(name ${KX_BLOCK_NAMES})
+  list(APPEND KX_BLOCK_FILES ${CMAKE_SOURCE_DIR}/data/blocks/${name}.txt)
+endforeach()
 set(KX_BLOCKS_S ${CMAKE_BINARY_DIR}/generated/blocks.S)
 set(KX_BLOCKS_CPP ${CMAKE_BINARY_DIR}/generated/blocks_table.cpp)
 set(S_TEXT "    .section .rodata\n")

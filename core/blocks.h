@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ascii.h"  // names are compared without regard to ASCII case
+#include "core/text_rules.h"  // names are compared without regard to ASCII case
 
 namespace kx {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text_rules.h"
+
 namespace kx {
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 // Weight of a character in the hit order: punctuation and other signs first,
 // then digits, then letters (case folded); bytes above 127 after the letters.
 int Weight(unsigned char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    c = static_cast<unsigned char>(AsciiUpperChar(static_cast<char>(c)));
     if (c >= '0' && c <= '9') return 0x100 + c;
     if (c >= 'A' && c <= 'Z') return 0x200 + c;
     if (c >= 0x80) return 0x300 + c;

@@ -1,6 +1,6 @@
 #include "core/header_match.h"
 
-#include "core/ascii.h"
+#include "core/text_rules.h"
 #include "core/blocks.h"
 #include "core/file_name.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ascii.h"  // HexText: the texts the patterns are matched against
+#include "core/text_rules.h"  // HexText: the texts the patterns are matched against
 
 namespace kx {
 

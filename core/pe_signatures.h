@@ -21,8 +21,8 @@ class BlockStore;
 // The text shown when no pattern matches (or there is nothing to compare).
 inline constexpr const char* kNothingFound = "Nothing found";
 
-// One name-and-pattern pair. `Pattern` holds at most 341 characters: a longer
-// one is cut when the list is loaded (`Cut` says so).
+// One name-and-pattern pair. `Pattern` holds at most pe_limits::kPatternCut
+// characters: a longer one is cut when the list is loaded (`Cut` says so).
 struct PeSignature {
     std::string Name;  // the name line as the database holds it, brackets included
     std::string Pattern;
@@ -32,7 +32,7 @@ struct PeSignature {
 // The database as name/pattern pairs, in database order.
 struct PeSignatureList {
     std::vector<PeSignature> Entries;
-    std::size_t CutCount = 0;        // patterns cut to 341 characters
+    std::size_t CutCount = 0;        // patterns cut to pe_limits::kPatternCut characters
     bool OddLineDropped = false;     // an odd number of lines: the last one has no pair
     std::size_t size() const { return Entries.size(); }
 
@@ -71,12 +71,12 @@ struct EntryPointDetection {
     std::optional<std::size_t> Index;   // the winner's position in the list
     std::size_t Length = 0;             // the winner's pattern length in characters
     bool NoRawOffset = false;           // the entry point lies in no section: nothing compared
-    // Fewer than 341 bytes followed the entry point in the file: only the
+    // Fewer than pe_limits::kEntryWindow bytes followed the entry point: only the
     // bytes that exist were compared (a longer pattern cannot match).
     bool WindowShort = false;
 };
 
-// Compares the bytes at the entry point (the first 341 of `window` are used)
+// Compares the bytes at the entry point (the first pe_limits::kEntryWindow of `window`)
 // with every pattern, anchored: the longest matching pattern wins, the
 // earlier one among equal lengths. Invalid masks never match.
 EntryPointDetection DetectAtEntryPoint(ByteView window, const PeSignatureList& list);

@@ -1,7 +1,7 @@
-// Small text rules that every reader shares: ASCII letter case and
-// hexadecimal digits. The texts are 8-bit (Windows-1252 for the databases,
-// raw bytes for the file's own names): only the ASCII letters a-z and A-Z
-// ever change case, every other byte stays as it is.
+// Small text rules that every reader and every face shares: ASCII letter
+// case, hexadecimal digits and digit grouping. The texts are 8-bit
+// (Windows-1252 for the databases, raw bytes for the file's own names): only
+// the ASCII letters a-z and A-Z ever change case, every other byte stays.
 #pragma once
 
 #include <cstddef>
@@ -36,5 +36,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // The bytes as hexadecimal text: two upper-case digits per byte, high half
 // first, no separators, in file order.
 std::string HexText(const std::uint8_t* data, std::size_t size);
+
+// The decimal digits of `n` in groups of three from the right, `separator`
+// between the groups: GroupDigits(1234567, ".") is "1.234.567".
+std::string GroupDigits(std::uint64_t n, std::string_view separator);
 
 }  // namespace kx

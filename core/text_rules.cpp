@@ -1,4 +1,4 @@
-#include "core/ascii.h"
+#include "core/text_rules.h"
 
 namespace kx {
 
@@ -26,6 +26,17 @@ std::string HexText(const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         out[2 * i] = kHexDigits[data[i] >> 4];
         out[2 * i + 1] = kHexDigits[data[i] & 0xF];
+    }
+    return out;
+}
+
+std::string GroupDigits(std::uint64_t n, std::string_view separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    out.reserve(digits.size() + (digits.size() / 3) * separator.size());
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+        out.push_back(digits[i]);
     }
     return out;
 }
