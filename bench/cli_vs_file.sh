@@ -19,18 +19,16 @@ trap 'rm -rf "$set_dir"' EXIT
 
 # A set of kinds that a real folder holds: text, markup, scripts, images,
 # archives, documents, executables and random binary data, of varied sizes.
-python3 - "$set_dir" "$count" <<'PY'
+python3 - "$set_dir" "$count" "$root/bench" <<'PY'
 import os, random, struct, sys, zlib
 out, count = sys.argv[1], int(sys.argv[2])
+sys.path.insert(0, sys.argv[3])
+import sample_files
 rnd = random.Random(20261213)
 words = "the file type header content signature archive image text binary data".split()
 
 def text(n): return (" ".join(rnd.choice(words) for _ in range(n)) + "\n").encode()
-def png():
-    def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
-    raw = b"".join(b"\0" + bytes(rnd.randrange(256) for _ in range(24)) for _ in range(8))
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0)) + \
-        chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+def png(): return sample_files.png([[rnd.randrange(256) for _ in range(24)] for _ in range(8)])
 def gif(): return b"GIF89a" + bytes(rnd.randrange(256) for _ in range(rnd.randrange(50, 3000)))
 def jpeg(): return b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + bytes(rnd.randrange(256) for _ in range(rnd.randrange(100, 20000))) + b"\xff\xd9"
 def pdf(): return b"%PDF-1.4\n" + text(rnd.randrange(20, 400)) + b"%%EOF\n"
@@ -40,17 +38,7 @@ def zipf():
     return local + name + data
 def gz(): return b"\x1f\x8b\x08\x00" + bytes(rnd.randrange(256) for _ in range(rnd.randrange(50, 5000)))
 def elf(): return b"\x7fELF\x02\x01\x01" + bytes(9) + bytes(rnd.randrange(256) for _ in range(rnd.randrange(200, 20000)))
-def pe():
-    img = bytearray(1024)
-    img[0:2] = b"MZ"; img[60:64] = struct.pack("<I", 0x80)
-    img[0x80:0x84] = b"PE\0\0"; img[0x84:0x86] = struct.pack("<H", 0x14c)
-    img[0x86:0x88] = struct.pack("<H", 1); img[0x94:0x96] = struct.pack("<H", 224)
-    img[0x98:0x9a] = struct.pack("<H", 0x10b); img[0xa8:0xac] = struct.pack("<I", 0x1000)
-    img[0xb4:0xb8] = struct.pack("<I", 0x400000)
-    s = 0x80 + 248
-    img[s:s+8] = b".text\0\0\0"; img[s+8:s+24] = struct.pack("<IIII", 0x200, 0x1000, 0x200, 0x200)
-    img[0x200:0x210] = b"\x55\x8b\xec\x6a\xff\x68" + bytes(10)
-    return bytes(img) + bytes(rnd.randrange(256) for _ in range(rnd.randrange(0, 4000)))
+def pe(): return sample_files.pe() + bytes(rnd.randrange(256) for _ in range(rnd.randrange(0, 4000)))
 def script(): return b"#!/bin/sh\n" + text(rnd.randrange(5, 200))
 def html(): return b"<!DOCTYPE html>\n<html><body>" + text(rnd.randrange(5, 500)) + b"</body></html>\n"
 def xml(): return b'<?xml version="1.0"?>\n<root>' + text(rnd.randrange(5, 300)) + b"</root>\n"

@@ -15,19 +15,19 @@ namespace kx::cli {
 
 Databases::Databases(bool withHeaderSignatures) {
     RegisterBuiltinBlocks(blocks_);
-    auto peLines = LoadBlockLines(blocks_, "PESIGS");
-    if (!peLines) {
+    auto pe = LoadPeSignatureBlock(blocks_);
+    if (!pe) {
         error_ = DatabaseErrorMessage;
         return;
     }
-    peSignatures_ = LoadPeSignatureList(*peLines);
+    peSignatures_ = std::move(*pe);
     if (!withHeaderSignatures) return;
-    auto lines = LoadBlockLines(blocks_, "HEADERSIGS");
-    if (!lines) {
+    auto table = LoadHeaderSignatureViews(blocks_);
+    if (!table) {
         error_ = DatabaseErrorMessage;
         return;
     }
-    headerTable_ = SplitHeaderSignatureTable(*lines);
+    headerTable_ = std::move(*table);
     contentIndex_ = std::make_unique<ContentStringIndex>(HeaderTableRef(headerTable_));
 }
 

@@ -27,14 +27,14 @@ public:
     explicit Databases(bool withHeaderSignatures);
     const std::string& error() const { return error_; }
     const BlockStore& blocks() const { return blocks_; }
-    const HeaderSignatureTable& headerTable() const { return headerTable_; }
+    const HeaderSignatureViews& headerTable() const { return headerTable_; }
     const PeSignatureList& peSignatures() const { return peSignatures_; }
     // Null unless loaded with the header signatures.
     const ContentStringIndex* contentIndex() const { return contentIndex_.get(); }
 
 private:
     BlockStore blocks_;
-    HeaderSignatureTable headerTable_;
+    HeaderSignatureViews headerTable_;  // views into the built-in block
     std::unique_ptr<ContentStringIndex> contentIndex_;
     PeSignatureList peSignatures_;
     std::string error_;

@@ -1,12 +1,16 @@
-# Compiles every file data/blocks/NAME.txt into the program as the named
+# Compiles each block file data/blocks/NAME.txt into the program as the named
 # block NAME, with the assembler's .incbin (fast to build, no conversion).
 # The same generated source serves ELF (Linux) and PE/COFF (Windows): only
 # the section directives and the C symbol prefix differ, and the C
 # preprocessor picks them. The assembler checks every included block against
 # the size its file had when the build was configured, so a block that is not
 # the committed file stops the build.
-file(GLOB KX_BLOCK_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/blocks/*.txt)
-list(SORT KX_BLOCK_FILES)
+# The blocks are named here: a missing one stops the build.
+set(KX_BLOCK_NAMES A B C D E F G H HEADERSIGS I J K L M N NUMBERS O P PESIGS Q R S SYMBOLS T U V W X Y Z)
+set(KX_BLOCK_FILES "")
+foreach(name ${KX_BLOCK_NAMES})
+  list(APPEND KX_BLOCK_FILES ${CMAKE_SOURCE_DIR}/data/blocks/${name}.txt)
+endforeach()
 # A changed block reconfigures, so the sizes below follow the files.
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KX_BLOCK_FILES})
 set(KX_BLOCKS_S ${CMAKE_BINARY_DIR}/generated/blocks.S)

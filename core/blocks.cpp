@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace kx {
 
@@ -11,21 +12,19 @@ std::uint64_t nextSerial() {
     static std::atomic<std::uint64_t> serial{0};
     return ++serial;
 }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The next line break at or after `from` (a CR or an LF), or `text.size()`.
+// Lines are long and breaks rare, so two memchr scans beat a byte loop.
+std::size_t NextBreak(std::string_view text, std::size_t from) {
+    const char* begin = text.data() + from;
+    const std::size_t rest = text.size() - from;
+    const void* lf = std::memchr(begin, '\n', rest);
+    const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : rest;
+    const void* cr = std::memchr(begin, '\r', lfAt);
+    const std::size_t at = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : lfAt;
+    return from + at;
+}
 }  // namespace
-
-std::string AsciiUpper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = upper(c);
-    return r;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
 
 void BlockStore::add(std::string_view name, std::string_view bytes) {
     for (auto& e : entries_)
@@ -68,26 +67,18 @@ std::string_view BlockText(std::string_view raw) {
 
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0, i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
+    lines.reserve(text.size() / 32 + 1);  // the databases' lines are a few tens of bytes long
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t br = NextBreak(text, i);
+        lines.push_back(text.substr(i, br - i));
+        i = br + ((br + 1 < text.size() && text[br] == '\r' && text[br + 1] == '\n') ? 2 : 1);
     }
-    if (start < n) lines.push_back(text.substr(start));
     return lines;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    for (std::string_view v : SplitLineViews(text)) lines.emplace_back(v);
-    return lines;
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::optional<std::vector<std::string>> LoadBlockLines(const BlockStore& store, std::string_view name) {

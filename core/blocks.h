@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text_rules.h"  // names are compared without regard to ASCII case
+
 namespace kx {
 
 class BlockStore {
@@ -49,9 +51,5 @@ std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 // Finds the block and splits its text into lines; absent when there is no such block.
 std::optional<std::vector<std::string>> LoadBlockLines(const BlockStore& store, std::string_view name);
-
-// ASCII-only upper-casing (bytes above 127 are left as they are).
-std::string AsciiUpper(std::string_view s);
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 }  // namespace kx

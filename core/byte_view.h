@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,11 +87,12 @@ public:
     std::optional<CString> cstring(std::uint64_t offset, std::uint64_t maxLength) const {
         if (offset >= size_) return std::nullopt;
         CString r;
-        std::uint64_t end = offset + (size_ - offset < maxLength ? size_ - offset : maxLength);
-        std::uint64_t i = offset;
-        while (i < end && data_[i] != 0) ++i;
-        r.text.assign(reinterpret_cast<const char*>(data_ + offset), static_cast<std::size_t>(i - offset));
-        r.cut = (i == end);
+        const std::uint64_t run = size_ - offset < maxLength ? size_ - offset : maxLength;
+        const void* nul = std::memchr(data_ + offset, 0, static_cast<std::size_t>(run));
+        const std::uint64_t length =
+            nul ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(nul) - (data_ + offset)) : run;
+        r.text.assign(reinterpret_cast<const char*>(data_ + offset), static_cast<std::size_t>(length));
+        r.cut = nul == nullptr;
         return r;
     }
 

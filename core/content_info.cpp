@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/text_rules.h"
+
 namespace kx {
 
 namespace {
@@ -53,26 +55,16 @@ bool IsBinaryContent(ByteView bytes) {
 }
 
 std::string SizeText(std::uint64_t size) {
-    const std::string digits = std::to_string(size);
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3 + 6);
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
-        out.push_back(digits[i]);
-    }
-    out += " bytes";
-    return out;
+    return GroupDigits(size, ".") + " bytes";
 }
 
 std::string FirstBytesHex(ByteView bytes) {
-    static const char hex[] = "0123456789ABCDEF";
     const ByteView first = bytes.clamp(0, FirstBytesCount);
+    const std::string digits = HexText(first.data(), static_cast<std::size_t>(first.size()));
     std::string out;
-    for (std::uint64_t i = 0; i < first.size(); ++i) {
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
         if (i > 0) out.push_back(' ');
-        const std::uint8_t b = first.data()[i];
-        out.push_back(hex[b >> 4]);
-        out.push_back(hex[b & 15]);
+        out.append(digits, i, 2);
     }
     return out;
 }

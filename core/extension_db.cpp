@@ -6,7 +6,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "blocks.h"
+#include "core/text_rules.h"
+#include "core/blocks.h"
 
 namespace kx {
 
@@ -55,8 +56,6 @@ std::shared_ptr<const BlockIndex> IndexFor(const BlockStore::Ref& ref) {
     return cache.emplace(ref.serial, std::move(built)).first->second;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 void ReplaceAllNoCase(std::string& s, std::string_view pattern, std::string_view replacement) {
     if (pattern.empty() || s.size() < pattern.size()) return;
     std::string out;
@@ -64,7 +63,7 @@ void ReplaceAllNoCase(std::string& s, std::string_view pattern, std::string_view
     std::size_t i = 0;
     while (i < s.size()) {
         bool hit = s.size() - i >= pattern.size();
-        for (std::size_t j = 0; hit && j < pattern.size(); ++j) hit = Upper(s[i + j]) == Upper(pattern[j]);
+        for (std::size_t j = 0; hit && j < pattern.size(); ++j) hit = AsciiUpperChar(s[i + j]) == AsciiUpperChar(pattern[j]);
         if (hit) {
             out.append(replacement);
             i += pattern.size();
@@ -116,7 +115,7 @@ std::string ExtensionBlockName(std::string_view extension) {
     if (extension.empty()) return {};
     const char c = extension.front();
     if (c >= '0' && c <= '9') return "Numbers";
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return std::string(1, Upper(c));
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return std::string(1, AsciiUpperChar(c));
     return "Symbols";
 }
 

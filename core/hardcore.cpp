@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text_rules.h"
+
 namespace kx {
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 // Weight of a character in the hit order: punctuation and other signs first,
 // then digits, then letters (case folded); bytes above 127 after the letters.
 int Weight(unsigned char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    c = static_cast<unsigned char>(AsciiUpperChar(static_cast<char>(c)));
     if (c >= '0' && c <= '9') return 0x100 + c;
     if (c >= 'A' && c <= 'Z') return 0x200 + c;
     if (c >= 0x80) return 0x300 + c;
@@ -63,17 +65,19 @@ HardcoreScan ScanHardcore(ByteView window, const PeSignatureList& list, const st
         std::string key;
     };
     std::vector<Found> found;
-    for (const PeSignature& sig : list.Entries) {
+    const std::span<const HexPattern> compiled = list.Compiled();
+    for (std::size_t k = 0; k < list.Entries.size(); ++k) {
+        const PeSignature& sig = list.Entries[k];
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             scan.Cancelled = true;
             break;
         }
-        if (!sig.Compiled.valid()) {
+        if (!compiled[k].valid()) {
             scan.Failed = true;
             break;
         }
         ++scan.PatternsTested;
-        if (hex.empty() || !sig.Compiled.OccursIn(hex)) continue;
+        if (hex.empty() || !compiled[k].OccursIn(hex)) continue;
         HardcoreHit hit{sig.Pattern.size() / 2, sig.Name};
         std::string key = hit.Key();
         found.push_back({std::move(hit), std::move(key)});

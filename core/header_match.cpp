@@ -1,5 +1,7 @@
 #include "core/header_match.h"
 
+#include "core/text_rules.h"
+#include "core/blocks.h"
 #include "core/file_name.h"
 
 #include <algorithm>
@@ -15,17 +17,9 @@ constexpr std::string_view Separator = "<|>";
 constexpr std::string_view AddressMark = "<a>";
 
 inline char FoldContentChar(char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
     if (c == '\'') return '\0';  // the data's notation for a zero byte
-    return c;
+    return AsciiUpperChar(c);
 }
-
-constexpr std::array<std::uint8_t, 256> MakeUpperTable() {
-    std::array<std::uint8_t, 256> t{};
-    for (int b = 0; b < 256; ++b) t[b] = static_cast<std::uint8_t>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
-    return t;
-}
-constexpr std::array<std::uint8_t, 256> UpperTable = MakeUpperTable();
 
 }  // namespace
 
@@ -33,16 +27,51 @@ std::size_t HeaderTableRef::size() const {
     return std::min({HeaderHexList.size(), HeaderContentList.size(), HeaderTypeList.size()});
 }
 
-HeaderSignatureTable SplitHeaderSignatureTable(std::span<const std::string> lines) {
+namespace {
+
+template <typename Line>
+HeaderSignatureTable SplitEntries(std::span<const Line> lines) {
     HeaderSignatureTable t;
     const std::size_t n = lines.size() / 3;
     t.HeaderHexList.reserve(n);
     t.HeaderContentList.reserve(n);
     t.HeaderTypeList.reserve(n);
     for (std::size_t a = 0; a < n; ++a) {
-        t.HeaderHexList.push_back(lines[3 * a]);
-        t.HeaderContentList.push_back(lines[3 * a + 1]);
-        t.HeaderTypeList.push_back(lines[3 * a + 2]);
+        t.HeaderHexList.emplace_back(lines[3 * a]);
+        t.HeaderContentList.emplace_back(lines[3 * a + 1]);
+        t.HeaderTypeList.emplace_back(lines[3 * a + 2]);
+    }
+    return t;
+}
+
+}  // namespace
+
+HeaderSignatureTable SplitHeaderSignatureTable(std::span<const std::string> lines) { return SplitEntries(lines); }
+
+HeaderSignatureTable SplitHeaderSignatureTable(std::span<const std::string_view> lines) {
+    return SplitEntries(lines);
+}
+
+std::optional<HeaderSignatureTable> LoadHeaderSignatureBlock(const BlockStore& store) {
+    const auto raw = store.find("HEADERSIGS");
+    if (!raw) return std::nullopt;
+    const std::vector<std::string_view> lines = SplitLineViews(BlockText(*raw));
+    return SplitHeaderSignatureTable(std::span<const std::string_view>(lines));
+}
+
+std::optional<HeaderSignatureViews> LoadHeaderSignatureViews(const BlockStore& store) {
+    const auto raw = store.find("HEADERSIGS");
+    if (!raw) return std::nullopt;
+    const std::vector<std::string_view> lines = SplitLineViews(BlockText(*raw));
+    HeaderSignatureViews t;
+    const std::size_t n = lines.size() / 3;  // one or two lines left over are dropped
+    t.HeaderHexList.resize(n);
+    t.HeaderContentList.resize(n);
+    t.HeaderTypeList.resize(n);
+    for (std::size_t a = 0; a < n; ++a) {
+        t.HeaderHexList[a] = lines[3 * a];
+        t.HeaderContentList[a] = lines[3 * a + 1];
+        t.HeaderTypeList[a] = lines[3 * a + 2];
     }
     return t;
 }
@@ -93,22 +122,14 @@ std::vector<std::string> SplitContentLine(std::string_view line) {
 
 std::string MakeContentText(ByteView file) {
     const ByteView part = file.clamp(0, ContentWindowBytes);
-    std::string out(static_cast<std::size_t>(part.size()), '\0');
-    const std::uint8_t* p = part.data();
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(UpperTable[p[i]]);
+    std::string out(reinterpret_cast<const char*>(part.data()), static_cast<std::size_t>(part.size()));
+    for (char& c : out) c = AsciiUpperChar(c);
     return out;
 }
 
 std::string MakeHeaderHexText(ByteView file) {
-    static const char hex[] = "0123456789ABCDEF";
     const ByteView part = file.clamp(0, HeaderWindowBytes);
-    std::string out;
-    out.reserve(static_cast<std::size_t>(part.size()) * 2);
-    for (std::uint64_t i = 0; i < part.size(); ++i) {
-        out.push_back(hex[part.data()[i] >> 4]);
-        out.push_back(hex[part.data()[i] & 15]);
-    }
-    return out;
+    return HexText(part.data(), static_cast<std::size_t>(part.size()));
 }
 
 bool HeaderSignatureMatches(std::string_view signature, std::string_view headerHexText) {
@@ -131,10 +152,6 @@ bool HeaderSignatureMatches(std::string_view signature, std::string_view headerH
 
 namespace {
 constexpr std::size_t AutomatonDepth = 12;
-
-// The value of an upper-case hex digit, or -1 (the header text is upper case,
-// so a lower-case digit of a signature never equals it).
-int HexDigitValue(char c) { return (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1; }
 }
 
 struct ContentStringIndex::Impl {
@@ -154,11 +171,13 @@ struct ContentStringIndex::Impl {
 
     // Entries by their first fixed byte: the first pair of characters, at a
     // byte boundary, that are both fixed hex digits. bytePositions holds the
-    // distinct positions; byFixedByte[i][value] the entries whose first fixed
-    // byte is `value` at bytePositions[i]. Entries without such a pair are
-    // candidates for every file.
+    // distinct positions; the entries whose first fixed byte is `value` at
+    // bytePositions[i] are byFixedByte[bucketBegin[b] .. bucketBegin[b + 1])
+    // with b = i * 256 + value, in table order. Entries without such a pair
+    // are candidates for every file.
     std::vector<std::size_t> bytePositions;
-    std::vector<std::array<std::vector<std::uint32_t>, 256>> byFixedByte;
+    std::vector<std::uint32_t> bucketBegin;
+    std::vector<std::uint32_t> byFixedByte;
     std::vector<std::uint32_t> anyFixedByte;
 
     std::uint32_t addNode() {
@@ -178,7 +197,9 @@ ContentStringIndex::ContentStringIndex(HeaderTableRef table) : d_(std::make_uniq
     d.entryBegin.reserve(n + 1);
     for (std::size_t k = 0; k < n; ++k) {
         d.entryBegin.push_back(static_cast<std::uint32_t>(d.entryIds.size()));
-        for (std::string& s : SplitContentLine(table.HeaderContentList[k])) {
+        const std::string_view line = table.HeaderContentList[k];
+        if (line == Separator) continue;  // most entries have no content strings
+        for (std::string& s : SplitContentLine(line)) {
             auto [it, added] = ids.try_emplace(s, static_cast<std::uint32_t>(d.strings.size()));
             if (added) d.strings.push_back(std::move(s));
             d.entryIds.push_back(it->second);
@@ -187,30 +208,39 @@ ContentStringIndex::ContentStringIndex(HeaderTableRef table) : d_(std::make_uniq
     d.entryBegin.push_back(static_cast<std::uint32_t>(d.entryIds.size()));
     d.emptyString.assign(d.strings.size(), 0);
 
+    // (byte position, byte value) per entry with a fixed byte, then counted
+    // into buckets: two passes over the table, no list per bucket.
+    std::vector<std::pair<std::size_t, int>> fixedByte(n, {0, -1});
+    std::vector<std::uint32_t> positionIndex;  // byte position -> 1 + its index in bytePositions, or 0
     for (std::size_t k = 0; k < n; ++k) {
-        const std::string& sig = table.HeaderHexList[k];
-        std::size_t at = 0;
-        int value = -1;
-        for (; at + 1 < sig.size(); at += 2) {
-            const int hi = HexDigitValue(sig[at]), lo = HexDigitValue(sig[at + 1]);
+        const std::string_view sig = table.HeaderHexList[k];
+        for (std::size_t at = 0; at + 1 < sig.size(); at += 2) {
+            const int hi = UpperHexDigitValue(sig[at]), lo = UpperHexDigitValue(sig[at + 1]);
             if (hi >= 0 && lo >= 0) {
-                value = hi * 16 + lo;
+                fixedByte[k] = {at / 2, hi * 16 + lo};
+                if (positionIndex.size() <= at / 2) positionIndex.resize(at / 2 + 1, 0);
+                positionIndex[at / 2] = 1;
                 break;
             }
         }
-        if (value < 0) {
-            d.anyFixedByte.push_back(static_cast<std::uint32_t>(k));
-            continue;
-        }
-        auto pos = std::lower_bound(d.bytePositions.begin(), d.bytePositions.end(), at / 2);
-        const auto i = static_cast<std::size_t>(pos - d.bytePositions.begin());
-        if (pos == d.bytePositions.end() || *pos != at / 2) {
-            d.bytePositions.insert(pos, at / 2);
-            d.byFixedByte.insert(d.byFixedByte.begin() + static_cast<std::ptrdiff_t>(i),
-                                 std::array<std::vector<std::uint32_t>, 256>{});
-        }
-        d.byFixedByte[i][static_cast<std::size_t>(value)].push_back(static_cast<std::uint32_t>(k));
+        if (fixedByte[k].second < 0) d.anyFixedByte.push_back(static_cast<std::uint32_t>(k));
     }
+    for (std::size_t pos = 0; pos < positionIndex.size(); ++pos)
+        if (positionIndex[pos]) {
+            d.bytePositions.push_back(pos);
+            positionIndex[pos] = static_cast<std::uint32_t>(d.bytePositions.size());
+        }
+    const auto bucketOf = [&](std::size_t k) {
+        return std::size_t(positionIndex[fixedByte[k].first] - 1) * 256 + static_cast<std::size_t>(fixedByte[k].second);
+    };
+    d.bucketBegin.assign(d.bytePositions.size() * 256 + 1, 0);
+    for (std::size_t k = 0; k < n; ++k)
+        if (fixedByte[k].second >= 0) ++d.bucketBegin[bucketOf(k) + 1];
+    for (std::size_t b = 1; b < d.bucketBegin.size(); ++b) d.bucketBegin[b] += d.bucketBegin[b - 1];
+    d.byFixedByte.resize(d.bucketBegin.back());
+    std::vector<std::uint32_t> fill(d.bucketBegin.begin(), d.bucketBegin.end() - 1);
+    for (std::size_t k = 0; k < n; ++k)
+        if (fixedByte[k].second >= 0) d.byFixedByte[fill[bucketOf(k)]++] = static_cast<std::uint32_t>(k);
 
     // Byte classes.
     std::array<bool, 256> used{};
@@ -295,10 +325,10 @@ std::vector<std::uint32_t> ContentStringIndex::headerCandidates(std::string_view
         // their signatures are longer than it.
         const std::size_t at = d.bytePositions[i] * 2;
         if (at + 1 >= headerHexText.size()) break;
-        const int hi = HexDigitValue(headerHexText[at]), lo = HexDigitValue(headerHexText[at + 1]);
+        const int hi = UpperHexDigitValue(headerHexText[at]), lo = UpperHexDigitValue(headerHexText[at + 1]);
         if (hi < 0 || lo < 0) continue;
-        const auto& bucket = d.byFixedByte[i][static_cast<std::size_t>(hi * 16 + lo)];
-        out.insert(out.end(), bucket.begin(), bucket.end());
+        const std::size_t b = i * 256 + static_cast<std::size_t>(hi * 16 + lo);
+        out.insert(out.end(), d.byFixedByte.begin() + d.bucketBegin[b], d.byFixedByte.begin() + d.bucketBegin[b + 1]);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -468,9 +498,7 @@ std::optional<ExtensionFix> CheckExtension(std::string_view path, std::string_vi
 
     // The first of the shown extensions, with its dot, in lower case.
     std::string_view first = bestExtensions.substr(0, bestExtensions.find('/'));
-    std::string extension(first);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string extension = AsciiLower(first);
     fix.NewPath = std::string(path.substr(0, path.size() - std::min(cut, path.size()))) + extension;
 #ifdef _WIN32
     const std::size_t slash = fix.NewPath.find_last_of("\\/:");

@@ -21,6 +21,8 @@
 
 namespace kx {
 
+class BlockStore;
+
 // Content strings are searched in the first 5 MiB of a file: enough for the
 // markers of container formats, small enough to copy per analysis.
 inline constexpr std::size_t ContentWindowBytes = 5242880;
@@ -35,14 +37,39 @@ struct HeaderSignatureTable {
     std::vector<std::string> HeaderTypeList;
 };
 
+// The same three lists as views into the block's text: no copy of the
+// lines, for a block that outlives the table (the built-in ones do).
+struct HeaderSignatureViews {
+    std::vector<std::string_view> HeaderHexList;
+    std::vector<std::string_view> HeaderContentList;
+    std::vector<std::string_view> HeaderTypeList;
+};
+
+// One of the three lists as the analysis reads it: element k as text,
+// whether the lines are held as strings or as views.
+class HeaderLines {
+public:
+    HeaderLines(std::span<const std::string> lines) : strings_(lines.data()), size_(lines.size()) {}  // NOLINT
+    HeaderLines(std::span<const std::string_view> lines) : views_(lines.data()), size_(lines.size()) {}  // NOLINT
+    std::string_view operator[](std::size_t k) const { return strings_ ? std::string_view(strings_[k]) : views_[k]; }
+    std::size_t size() const { return size_; }
+
+private:
+    const std::string* strings_ = nullptr;
+    const std::string_view* views_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // A read-only look at the three lists (owned elsewhere, for instance by the
 // main window). Entries are counted by the shortest of the three lists.
 struct HeaderTableRef {
-    std::span<const std::string> HeaderHexList;
-    std::span<const std::string> HeaderContentList;
-    std::span<const std::string> HeaderTypeList;
+    HeaderLines HeaderHexList;
+    HeaderLines HeaderContentList;
+    HeaderLines HeaderTypeList;
 
     HeaderTableRef(const HeaderSignatureTable& t)  // NOLINT: a view of the owned form
+        : HeaderHexList(t.HeaderHexList), HeaderContentList(t.HeaderContentList), HeaderTypeList(t.HeaderTypeList) {}
+    HeaderTableRef(const HeaderSignatureViews& t)  // NOLINT: a view of the block's own text
         : HeaderHexList(t.HeaderHexList), HeaderContentList(t.HeaderContentList), HeaderTypeList(t.HeaderTypeList) {}
     HeaderTableRef(std::span<const std::string> hex, std::span<const std::string> content,
                    std::span<const std::string> type)
@@ -53,6 +80,13 @@ struct HeaderTableRef {
 // Lines taken three at a time: line 3k is entry k's signature, 3k+1 its
 // content line, 3k+2 its type line; one or two lines left over are dropped.
 HeaderSignatureTable SplitHeaderSignatureTable(std::span<const std::string> lines);
+HeaderSignatureTable SplitHeaderSignatureTable(std::span<const std::string_view> lines);
+// The table from the block "HEADERSIGS" of `store`, split by the rule above
+// straight from the block's text; absent when there is no such block.
+std::optional<HeaderSignatureTable> LoadHeaderSignatureBlock(const BlockStore& store);
+// The same as views into the block's bytes, which must outlive the result:
+// what the program uses for its built-in block, with nothing copied.
+std::optional<HeaderSignatureViews> LoadHeaderSignatureViews(const BlockStore& store);
 
 // --- type lines ---------------------------------------------------------
 struct HeaderType {

@@ -78,14 +78,9 @@ std::optional<TailJump> FindTailJump(ByteView view, const PeImage& image) {
     const std::uint32_t ep = image.EntryPoint.Rva;
     // The section whose raw data holds the entry point, by the same rule as
     // RvaToFileOffset (first in table order).
-    const SectionInfo* section = nullptr;
-    for (const SectionInfo& s : image.SectionList) {
-        if (ep >= s.VirtualAddress && std::uint64_t{ep} < std::uint64_t{s.VirtualAddress} + s.SizeOfRawData) {
-            section = &s;
-            break;
-        }
-    }
-    if (!section) return std::nullopt;
+    const auto index = FindRawSection(image.SectionList, ep);
+    if (!index) return std::nullopt;
+    const SectionInfo* section = &image.SectionList[*index];
     const std::uint64_t start = std::uint64_t{section->PointerToRawData} + (ep - section->VirtualAddress);
     const std::uint64_t sectionEnd = std::uint64_t{section->PointerToRawData} + section->SizeOfRawData;
     if (start >= sectionEnd) return std::nullopt;

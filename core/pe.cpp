@@ -4,17 +4,20 @@
 #include <cstring>
 
 #include "core/pe_format.h"
+#include "core/pe_layout.h"
 
 namespace kx {
 
 namespace {
 
+namespace dos = pe_layout::dos;
+namespace nt = pe_layout::nt;
+namespace opt_header = pe_layout::optional_header;
+namespace directory = pe_layout::directory;
+namespace section = pe_layout::section;
+
 constexpr std::uint16_t kDosMagic = 0x5A4D;
 constexpr std::uint32_t kPeSignature = 0x00004550;
-constexpr std::uint32_t kFileHeaderSize = 24;     // signature + COFF file header
-constexpr std::uint32_t kSectionHeaderSize = 40;
-constexpr std::uint32_t kDirectoriesPe32 = 96;    // within the optional header
-constexpr std::uint32_t kDirectoriesPe32Plus = 112;
 
 HeaderAddress AddressAt(std::uint64_t base, std::uint64_t offset) {
     HeaderAddress a;
@@ -32,49 +35,50 @@ std::string FormatAddress(const HeaderAddress& a, int width) {
 
 bool IsValidPE(ByteView view) {
     const ByteView window = view.clamp(0, pe_limits::kValidityWindow);
-    if (window.u16z(0) != kDosMagic) return false;
-    const auto lfanew = static_cast<std::int32_t>(window.u32z(60));
+    if (window.u16z(dos::e_magic) != kDosMagic) return false;
+    const auto lfanew = static_cast<std::int32_t>(window.u32z(dos::e_lfanew));
     if (lfanew < 0 || lfanew > static_cast<std::int32_t>(pe_limits::kValidityWindow - 4)) return false;
-    return window.u32z(static_cast<std::uint64_t>(lfanew)) == kPeSignature;
+    return window.u32z(static_cast<std::uint64_t>(lfanew) + nt::Signature) == kPeSignature;
 }
 
 std::optional<PeImage> ReadPeImage(ByteView view) {
     if (!IsValidPE(view)) return std::nullopt;
     PeImage img;
     const ByteView hw = view.clamp(0, pe_limits::kHeaderWindow);
-    img.e_lfanew = static_cast<std::int32_t>(hw.u32z(60));
-    const std::uint64_t nt = static_cast<std::uint64_t>(img.e_lfanew);
-    const std::uint64_t opt = nt + kFileHeaderSize;
+    img.e_lfanew = static_cast<std::int32_t>(hw.u32z(dos::e_lfanew));
+    const std::uint64_t ntAt = static_cast<std::uint64_t>(img.e_lfanew);
+    const std::uint64_t opt = ntAt + nt::OptionalHeader;
 
-    img.Machine = hw.u16z(nt + 4);
-    img.NumberOfSections = hw.u16z(nt + 6);
-    img.TimeDateStamp = hw.u32z(nt + 8);
-    img.SizeOfOptionalHeader = hw.u16z(nt + 20);
-    img.FileCharacteristics = hw.u16z(nt + 22);
+    img.Machine = hw.u16z(ntAt + nt::Machine);
+    img.NumberOfSections = hw.u16z(ntAt + nt::NumberOfSections);
+    img.TimeDateStamp = hw.u32z(ntAt + nt::TimeDateStamp);
+    img.SizeOfOptionalHeader = hw.u16z(ntAt + nt::SizeOfOptionalHeader);
+    img.FileCharacteristics = hw.u16z(ntAt + nt::Characteristics);
 
-    img.Magic = hw.u16z(opt);
+    img.Magic = hw.u16z(opt + opt_header::Magic);
     img.Pe32Plus = img.Magic == kPe32PlusMagic;
-    img.AddressOfEntryPoint = hw.u32z(opt + 16);
-    img.ImageBase = img.Pe32Plus ? hw.u64z(opt + 24) : hw.u32z(opt + 28);
-    img.SectionAlignment = hw.u32z(opt + 32);
-    img.FileAlignment = hw.u32z(opt + 36);
-    img.SizeOfImage = hw.u32z(opt + 56);
-    img.SizeOfHeaders = hw.u32z(opt + 60);
-    img.CheckSum = hw.u32z(opt + 64);
-    img.Subsystem = hw.u16z(opt + 68);
-    const std::uint64_t dirs = opt + (img.Pe32Plus ? kDirectoriesPe32Plus : kDirectoriesPe32);
+    img.AddressOfEntryPoint = hw.u32z(opt + opt_header::AddressOfEntryPoint);
+    img.ImageBase = img.Pe32Plus ? hw.u64z(opt + opt_header::ImageBase64) : hw.u32z(opt + opt_header::ImageBase32);
+    img.SectionAlignment = hw.u32z(opt + opt_header::SectionAlignment);
+    img.FileAlignment = hw.u32z(opt + opt_header::FileAlignment);
+    img.SizeOfImage = hw.u32z(opt + opt_header::SizeOfImage);
+    img.SizeOfHeaders = hw.u32z(opt + opt_header::SizeOfHeaders);
+    img.CheckSum = hw.u32z(opt + opt_header::CheckSum);
+    img.Subsystem = hw.u16z(opt + opt_header::Subsystem);
+    const std::uint64_t dirs = opt + (img.Pe32Plus ? opt_header::DataDirectory64 : opt_header::DataDirectory32);
     img.NumberOfRvaAndSizes = hw.u32z(dirs - 4);
     for (std::size_t i = 0; i < img.DataDirectories.size(); ++i) {
-        img.DataDirectories[i].VirtualAddress = hw.u32z(dirs + 8 * i);
-        img.DataDirectories[i].Size = hw.u32z(dirs + 8 * i + 4);
+        const std::uint64_t entry = dirs + directory::EntrySize * i;
+        img.DataDirectories[i].VirtualAddress = hw.u32z(entry + directory::VirtualAddress);
+        img.DataDirectories[i].Size = hw.u32z(entry + directory::Size);
     }
-    img.HeadersShort = !view.contains(0, dirs + 8 * pe_limits::kDirectoryCount);
+    img.HeadersShort = !view.contains(0, dirs + directory::EntrySize * pe_limits::kDirectoryCount);
 
     img.OptionalHeaderOffset = opt;
     img.DirectoriesOffset = dirs;
     img.SectionTableOffset = opt + img.SizeOfOptionalHeader;
     img.MZHeader = AddressAt(img.ImageBase, 0);
-    img.PEHeader = AddressAt(img.ImageBase, nt);
+    img.PEHeader = AddressAt(img.ImageBase, ntAt);
     img.OptionalHeader = AddressAt(img.ImageBase, opt);
     img.DirectoriesStart = AddressAt(img.ImageBase, dirs);
     img.SectionsStart = AddressAt(img.ImageBase, img.SectionTableOffset);
@@ -82,16 +86,16 @@ std::optional<PeImage> ReadPeImage(ByteView view) {
     const std::size_t wanted = std::min<std::size_t>(img.NumberOfSections, pe_limits::kMaxSections);
     img.SectionList.reserve(wanted);
     for (std::size_t i = 0; i < wanted; ++i) {
-        auto entry = view.sub(img.SectionTableOffset + kSectionHeaderSize * i, kSectionHeaderSize);
+        auto entry = view.sub(img.SectionTableOffset + section::HeaderSize * i, section::HeaderSize);
         if (!entry) break;
         SectionInfo s;
-        const auto name = entry->cstring(0, 8);
+        const auto name = entry->cstring(section::Name, section::NameLength);
         s.Name = name ? name->text : std::string();
-        s.VirtualSize = entry->u32z(8);
-        s.VirtualAddress = entry->u32z(12);
-        s.SizeOfRawData = entry->u32z(16);
-        s.PointerToRawData = entry->u32z(20);
-        s.Characteristics = entry->u32z(36);
+        s.VirtualSize = entry->u32z(section::VirtualSize);
+        s.VirtualAddress = entry->u32z(section::VirtualAddress);
+        s.SizeOfRawData = entry->u32z(section::SizeOfRawData);
+        s.PointerToRawData = entry->u32z(section::PointerToRawData);
+        s.Characteristics = entry->u32z(section::Characteristics);
         img.SectionList.push_back(std::move(s));
     }
     img.SectionsTruncated = img.SectionList.size() < img.NumberOfSections;
@@ -101,30 +105,27 @@ std::optional<PeImage> ReadPeImage(ByteView view) {
     return img;
 }
 
-std::optional<std::uint32_t> RvaToFileOffset(const std::vector<SectionInfo>& sections, std::uint32_t rva) {
-    for (const auto& s : sections) {
-        const std::uint64_t start = s.VirtualAddress;
-        if (rva < start || rva >= start + s.SizeOfRawData) continue;
-        const std::uint64_t offset = std::uint64_t{s.PointerToRawData} + (rva - start);
-        if (offset > UINT32_MAX) return std::nullopt;
-        return static_cast<std::uint32_t>(offset);
+std::optional<std::size_t> FindRawSection(const std::vector<SectionInfo>& sections, std::uint32_t rva) {
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const std::uint64_t start = sections[i].VirtualAddress;
+        if (rva >= start && rva < start + sections[i].SizeOfRawData) return i;
     }
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> RvaToFileOffset(const std::vector<SectionInfo>& sections, std::uint32_t rva) {
+    const auto i = FindRawSection(sections, rva);
+    if (!i) return std::nullopt;
+    const SectionInfo& s = sections[*i];
+    const std::uint64_t offset = std::uint64_t{s.PointerToRawData} + (rva - s.VirtualAddress);
+    if (offset > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(offset);
+}
+
 PeString ReadStringAt(ByteView view, std::uint64_t offset) {
-    PeString s;
-    if (offset >= view.size()) {
-        s.Missing = true;
-        return s;
-    }
-    const ByteView run = view.clamp(offset, pe_limits::kMaxNameLength);
-    const void* nul = std::memchr(run.data(), 0, static_cast<std::size_t>(run.size()));
-    const std::size_t length =
-        nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - run.data()) : run.size();
-    s.Text.assign(reinterpret_cast<const char*>(run.data()), length);
-    s.Cut = nul == nullptr;
-    return s;
+    auto s = view.cstring(offset, pe_limits::kMaxNameLength);
+    if (!s) return PeString{{}, true, false};
+    return PeString{std::move(s->text), false, s->cut};
 }
 
 PeString ReadStringAtRva(ByteView view, const std::vector<SectionInfo>& sections, std::uint32_t rva) {

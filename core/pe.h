@@ -124,6 +124,10 @@ std::optional<PeImage> ReadPeImage(ByteView view);
 // or when the sum does not fit in 32 bits. The offset may lie past the end of
 // the file; readers check it against the view.
 std::optional<std::uint32_t> RvaToFileOffset(const std::vector<SectionInfo>& sections, std::uint32_t rva);
+// The index of the section RvaToFileOffset takes: the first in table order
+// whose raw data holds the RVA (VirtualAddress <= rva < VirtualAddress +
+// SizeOfRawData); none when no section's raw data holds it.
+std::optional<std::size_t> FindRawSection(const std::vector<SectionInfo>& sections, std::uint32_t rva);
 inline std::optional<std::uint32_t> RvaToFileOffset(const PeImage& image, std::uint32_t rva) {
     return RvaToFileOffset(image.SectionList, rva);
 }

@@ -2,33 +2,35 @@
 
 #include <algorithm>
 
+#include "core/pe_layout.h"
+
 namespace kx {
 
 namespace {
 
-constexpr std::uint64_t kExportDirectorySize = 40;
+namespace directory = pe_layout::export_directory;
 
 }  // namespace
 
 ExportTable BuildExportList(ByteView view, const PeImage& image) {
     ExportTable t;
-    const DataDirectory dir = image.DataDirectories[0];
+    const DataDirectory dir = image.DataDirectories[pe_layout::directory::Export];
     if (dir.VirtualAddress == 0) return t;
     t.NoExportTable = false;
 
     // The directory is a fixed window: bytes it lacks read as zero.
     const auto dirOffset = RvaToFileOffset(image, dir.VirtualAddress);
-    const ByteView d = dirOffset ? view.clamp(*dirOffset, kExportDirectorySize) : ByteView();
-    t.DirectoryShort = d.size() < kExportDirectorySize;
+    const ByteView d = dirOffset ? view.clamp(*dirOffset, directory::Size) : ByteView();
+    t.DirectoryShort = d.size() < directory::Size;
     ExportDirectoryInfo& info = t.Directory;
-    info.Characteristics = d.u32z(0);
-    const std::uint32_t nameRva = d.u32z(12);
-    info.Base = d.u32z(16);
-    info.NumberOfFunctions = d.u32z(20);
-    info.NumberOfNames = d.u32z(24);
-    info.AddressOfFunctions = d.u32z(28);
-    info.AddressOfNames = d.u32z(32);
-    info.AddressOfNameOrdinals = d.u32z(36);
+    info.Characteristics = d.u32z(directory::Characteristics);
+    const std::uint32_t nameRva = d.u32z(directory::Name);
+    info.Base = d.u32z(directory::Base);
+    info.NumberOfFunctions = d.u32z(directory::NumberOfFunctions);
+    info.NumberOfNames = d.u32z(directory::NumberOfNames);
+    info.AddressOfFunctions = d.u32z(directory::AddressOfFunctions);
+    info.AddressOfNames = d.u32z(directory::AddressOfNames);
+    info.AddressOfNameOrdinals = d.u32z(directory::AddressOfNameOrdinals);
     PeString name = ReadStringAtRva(view, image.SectionList, nameRva);
     info.Name = std::move(name.Text);
     info.NameMissing = name.Missing;

@@ -1,13 +1,14 @@
 #include "core/pe_format.h"
 
+#include "core/text_rules.h"
+
 namespace kx {
 
 std::string HexPad(std::uint64_t value, int width) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     char buf[16];
     int n = 0;
     do {
-        buf[n++] = kDigits[value & 0xF];
+        buf[n++] = kHexDigits[value & 0xF];
         value >>= 4;
     } while (value != 0);
     std::string out;

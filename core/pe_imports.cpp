@@ -1,16 +1,18 @@
 #include "core/pe_imports.h"
 
+#include "core/pe_layout.h"
+
 namespace kx {
 
 namespace {
 
-constexpr std::uint64_t kDescriptorSize = 20;
+namespace descriptor = pe_layout::import_descriptor;
 
 }  // namespace
 
 ImportList BuildImportList(ByteView view, const PeImage& image) {
     ImportList list;
-    const std::uint32_t tableRva = image.DataDirectories[1].VirtualAddress;
+    const std::uint32_t tableRva = image.DataDirectories[pe_layout::directory::Import].VirtualAddress;
     if (tableRva == 0) return list;
     const auto tableOffset = RvaToFileOffset(image, tableRva);
     if (!tableOffset) {
@@ -26,18 +28,18 @@ ImportList BuildImportList(ByteView view, const PeImage& image) {
     };
     bool terminated = false;
     for (std::size_t i = 0; i < pe_limits::kMaxImportLibraries && withinLimits(); ++i) {
-        const auto desc = view.sub(*tableOffset + kDescriptorSize * i, kDescriptorSize);
+        const auto desc = view.sub(*tableOffset + descriptor::Size * i, descriptor::Size);
         if (!desc) break;
         bool allZero = true;
-        for (std::uint64_t b = 0; b < kDescriptorSize && allZero; ++b) allZero = desc->u8z(b) == 0;
+        for (std::uint64_t b = 0; b < descriptor::Size && allZero; ++b) allZero = desc->u8z(b) == 0;
         if (allZero) {
             terminated = true;
             break;
         }
         ImportedLibrary lib;
-        const std::uint32_t originalFirstThunk = desc->u32z(0);
-        const std::uint32_t nameRva = desc->u32z(12);
-        const std::uint32_t firstThunk = desc->u32z(16);
+        const std::uint32_t originalFirstThunk = desc->u32z(descriptor::OriginalFirstThunk);
+        const std::uint32_t nameRva = desc->u32z(descriptor::Name);
+        const std::uint32_t firstThunk = desc->u32z(descriptor::FirstThunk);
         PeString name = ReadStringAtRva(view, image.SectionList, nameRva);
         lib.LibraryName = std::move(name.Text);
         lib.NameMissing = name.Missing;

@@ -56,8 +56,10 @@ inline constexpr std::size_t kMaxNameBytesPerTable = 16u << 20;
 // longer patterns are cut when the list is loaded.
 inline constexpr std::size_t kPatternCut = 341;
 
-// The entry-point detection compares against the bytes of this window.
-inline constexpr std::size_t kEntryWindow = 341;
+// The entry-point detection compares against this many bytes from the entry
+// point: as many bytes as a cut pattern has characters, always enough for
+// the longest pattern (two characters per byte).
+inline constexpr std::size_t kEntryWindow = kPatternCut;
 
 // The hardcore scan reads at most this many bytes from the entry point.
 inline constexpr std::size_t kHardcoreWindow = 1000;

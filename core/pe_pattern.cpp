@@ -6,15 +6,6 @@ namespace kx {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = Upper(c);
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // A set "[...]" starting at mask[i] (the "["). Sets `end` to the index after
 // its "]"; false when there is none.
 bool ParseSet(std::string_view mask, std::size_t i, std::size_t& end) {
@@ -31,12 +22,12 @@ bool InSet(std::string_view body, char c) {
         negate = true;
         body.remove_prefix(1);
     }
-    const char u = Upper(c);
+    const char u = AsciiUpperChar(c);
     bool found = false;
     for (std::size_t i = 0; i < body.size() && !found; ++i) {
-        const char lo = Upper(body[i]);
+        const char lo = AsciiUpperChar(body[i]);
         if (i + 2 < body.size() && body[i + 1] == '-') {
-            const char hi = Upper(body[i + 2]);
+            const char hi = AsciiUpperChar(body[i + 2]);
             found = u >= lo && u <= hi;
             i += 2;
         } else {
@@ -77,7 +68,7 @@ MaskResult MatchesMask(std::string_view text, std::string_view mask) {
                 ok = InSet(mask.substr(m + 1, end - m - 2), text[t]);
                 next = end;
             } else {
-                ok = Upper(mask[m]) == Upper(text[t]);
+                ok = AsciiUpperChar(mask[m]) == AsciiUpperChar(text[t]);
             }
         }
         if (ok) {
@@ -95,25 +86,30 @@ MaskResult MatchesMask(std::string_view text, std::string_view mask) {
 }
 
 HexPattern::HexPattern(std::string_view pattern) {
+    // Only the accepted values and the longest fixed run are kept: a pattern
+    // is prepared for every signature when the database loads, while the
+    // bit-parallel rows are needed only by a scan (Find), which makes them.
     Segment current;
+    current.accept.reserve(pattern.size());
     auto finish = [&] {
         Segment& s = current;
-        s.words = (s.accept.size() + 63) / 64;
-        s.table.assign(16 * s.words, 0);
-        std::string run, best;
+        // The longest run of fixed digits, kept as its place and copied once.
+        std::size_t runStart = 0, bestStart = 0, bestLength = 0;
         for (std::size_t j = 0; j < s.accept.size(); ++j) {
             const std::uint16_t a = s.accept[j];
-            for (int v = 0; v < 16; ++v)
-                if (a & (1u << v)) s.table[v * s.words + j / 64] |= std::uint64_t{1} << (j % 64);
             // A position that accepts exactly one value is a fixed digit.
             if (a != 0 && (a & (a - 1)) == 0) {
-                run.push_back("0123456789ABCDEF"[__builtin_ctz(a)]);
-                if (run.size() > best.size()) best = run;
+                if (j + 1 - runStart > bestLength) {
+                    bestStart = runStart;
+                    bestLength = j + 1 - runStart;
+                }
             } else {
-                run.clear();
+                runStart = j + 1;
             }
         }
-        s.longestRun = best;
+        s.longestRun.resize(bestLength);
+        for (std::size_t j = 0; j < bestLength; ++j)
+            s.longestRun[j] = kHexDigits[__builtin_ctz(s.accept[bestStart + j])];
         segments_.push_back(std::move(s));
         current = Segment();
     };
@@ -136,10 +132,10 @@ HexPattern::HexPattern(std::string_view pattern) {
             }
             const std::string_view body = pattern.substr(i + 1, end - i - 2);
             for (int v = 0; v < 16; ++v)
-                if (InSet(body, "0123456789ABCDEF"[v])) accept |= static_cast<std::uint16_t>(1u << v);
+                if (InSet(body, kHexDigits[v])) accept |= static_cast<std::uint16_t>(1u << v);
             length_ += end - i - 1;
             i = end - 1;
-        } else if (const int v = HexValue(c); v >= 0) {
+        } else if (const int v = HexDigitValue(c); v >= 0) {
             accept = static_cast<std::uint16_t>(1u << v);
         }  // any other character matches no hexadecimal digit: accept stays 0
         current.accept.push_back(accept);
@@ -150,7 +146,7 @@ HexPattern::HexPattern(std::string_view pattern) {
 bool HexPattern::MatchesHere(const Segment& s, std::string_view hex, std::size_t at) {
     if (at > hex.size() || s.accept.size() > hex.size() - at) return false;
     for (std::size_t j = 0; j < s.accept.size(); ++j) {
-        const int v = HexValue(hex[at + j]);
+        const int v = HexDigitValue(hex[at + j]);
         if (v < 0 || !(s.accept[j] & (1u << v))) return false;
     }
     return true;
@@ -166,23 +162,31 @@ std::size_t HexPattern::Find(const Segment& s, std::string_view hex, std::size_t
     if (!s.longestRun.empty() &&
         hex.substr(from, end - from).find(s.longestRun) == std::string_view::npos)
         return std::string_view::npos;
-    // The state lives on the stack for every pattern of a cut database
-    // (341 characters = 6 words); longer segments take the heap.
-    std::uint64_t small[8] = {};
+    // Rows (per half-byte value v, the positions that accept v) and state
+    // live on the stack for every pattern of a cut database (341 characters
+    // = 6 words); longer segments take the heap.
+    const std::size_t words = (len + 63) / 64;
+    std::uint64_t smallRows[16 * 8], smallState[8];
     std::vector<std::uint64_t> large;
-    if (s.words > 8) large.assign(s.words, 0);
-    std::uint64_t* state = s.words > 8 ? large.data() : small;
+    if (words > 8) large.resize(17 * words);
+    std::uint64_t* rows = words > 8 ? large.data() : smallRows;
+    std::uint64_t* state = words > 8 ? large.data() + 16 * words : smallState;
+    std::fill(rows, rows + 16 * words, 0);
+    std::fill(state, state + words, 0);
+    for (std::size_t j = 0; j < len; ++j)
+        for (unsigned a = s.accept[j]; a != 0; a &= a - 1)
+            rows[static_cast<std::size_t>(__builtin_ctz(a)) * words + j / 64] |= std::uint64_t{1} << (j % 64);
     const std::size_t lastWord = (len - 1) / 64;
     const std::uint64_t lastBit = std::uint64_t{1} << ((len - 1) % 64);
     for (std::size_t i = from; i < end; ++i) {
-        const int v = HexValue(hex[i]);
+        const int v = HexDigitValue(hex[i]);
         if (v < 0) {
-            std::fill(state, state + s.words, 0);
+            std::fill(state, state + words, 0);
             continue;
         }
-        const std::uint64_t* row = &s.table[static_cast<std::size_t>(v) * s.words];
+        const std::uint64_t* row = &rows[static_cast<std::size_t>(v) * words];
         std::uint64_t carry = 1;
-        for (std::size_t w = 0; w < s.words; ++w) {
+        for (std::size_t w = 0; w < words; ++w) {
             const std::uint64_t next = (state[w] << 1) | carry;
             carry = state[w] >> 63;
             state[w] = next & row[w];
@@ -224,17 +228,6 @@ bool HexPattern::OccursIn(std::string_view hex) const {
         pos = at + s.accept.size();
     }
     return true;
-}
-
-std::string HexText(const std::uint8_t* data, std::size_t size) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.resize(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        out[2 * i] = kDigits[data[i] >> 4];
-        out[2 * i + 1] = kDigits[data[i] & 0xF];
-    }
-    return out;
 }
 
 }  // namespace kx

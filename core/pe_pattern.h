@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text_rules.h"  // HexText: the texts the patterns are matched against
+
 namespace kx {
 
 enum class MaskResult { NoMatch, Match, Invalid };
@@ -47,9 +49,7 @@ private:
     // half-byte values it accepts (bit v for value v).
     struct Segment {
         std::vector<std::uint16_t> accept;
-        std::size_t words = 0;             // 64-bit words of the bit-parallel state
-        std::vector<std::uint64_t> table;  // 16 x words: positions accepting value v
-        std::string longestRun;            // longest run of fixed digits, upper case
+        std::string longestRun;  // longest run of fixed digits, upper case
     };
     static std::size_t Find(const Segment& s, std::string_view hex, std::size_t from, std::size_t end);
     static bool MatchesHere(const Segment& s, std::string_view hex, std::size_t at);
@@ -58,8 +58,5 @@ private:
     std::size_t length_ = 0;
     bool valid_ = true;
 };
-
-// The bytes as hexadecimal text: two upper-case digits per byte, file order.
-std::string HexText(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kx

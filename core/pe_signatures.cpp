@@ -1,38 +1,85 @@
 #include "core/pe_signatures.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/blocks.h"
 
 namespace kx {
 
-PeSignatureList LoadPeSignatureList(const std::vector<std::string>& lines) {
+PeSignatureList::PeSignatureList(const PeSignatureList& other)
+    : Entries(other.Entries), CutCount(other.CutCount), OddLineDropped(other.OddLineDropped) {}
+
+PeSignatureList::PeSignatureList(PeSignatureList&& other) noexcept
+    : Entries(std::move(other.Entries)), CutCount(other.CutCount), OddLineDropped(other.OddLineDropped) {}
+
+PeSignatureList& PeSignatureList::operator=(const PeSignatureList& other) {
+    if (this != &other) *this = PeSignatureList(other);
+    return *this;
+}
+
+PeSignatureList& PeSignatureList::operator=(PeSignatureList&& other) noexcept {
+    Entries = std::move(other.Entries);
+    CutCount = other.CutCount;
+    OddLineDropped = other.OddLineDropped;
+    // The prepared patterns belong to the old entries: made anew on next use.
+    prepared_ = std::make_unique<Prepared>();
+    return *this;
+}
+
+std::span<const HexPattern> PeSignatureList::Compiled() const {
+    Prepared& p = *prepared_;
+    std::call_once(p.once, [&] {
+        p.patterns.reserve(Entries.size());
+        for (const PeSignature& sig : Entries) p.patterns.emplace_back(sig.Pattern);
+    });
+    return p.patterns;
+}
+
+namespace {
+
+template <typename Line>
+PeSignatureList LoadPairs(std::span<const Line> lines) {
     PeSignatureList list;
     const std::size_t pairs = lines.size() / 2;
     list.OddLineDropped = lines.size() % 2 != 0;
-    list.Entries.reserve(pairs);
+    list.Entries.resize(pairs);
     for (std::size_t k = 0; k < pairs; ++k) {
-        PeSignature sig;
+        PeSignature& sig = list.Entries[k];
         sig.Name = lines[2 * k];
-        const std::string& pattern = lines[2 * k + 1];
+        const std::string_view pattern = lines[2 * k + 1];
         sig.Cut = pattern.size() > pe_limits::kPatternCut;
         sig.Pattern = pattern.substr(0, pe_limits::kPatternCut);
-        sig.Compiled = HexPattern(sig.Pattern);
         if (sig.Cut) ++list.CutCount;
-        list.Entries.push_back(std::move(sig));
     }
     return list;
 }
 
-PeSignatureList LoadPeSignatureListText(std::string_view text) { return LoadPeSignatureList(SplitLines(text)); }
+}  // namespace
+
+PeSignatureList LoadPeSignatureList(const std::vector<std::string>& lines) {
+    return LoadPairs(std::span<const std::string>(lines));
+}
+
+PeSignatureList LoadPeSignatureListText(std::string_view text) {
+    const std::vector<std::string_view> lines = SplitLineViews(text);
+    return LoadPairs(std::span<const std::string_view>(lines));
+}
+
+std::optional<PeSignatureList> LoadPeSignatureBlock(const BlockStore& store) {
+    const auto raw = store.find("PESIGS");
+    if (!raw) return std::nullopt;
+    return LoadPeSignatureListText(BlockText(*raw));
+}
 
 EntryPointDetection DetectAtEntryPoint(ByteView window, const PeSignatureList& list) {
     EntryPointDetection d;
     const ByteView bytes = window.clamp(0, pe_limits::kEntryWindow);
     d.WindowShort = bytes.size() < pe_limits::kEntryWindow;
     const std::string hex = HexText(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    const std::span<const HexPattern> compiled = list.Compiled();
     for (std::size_t k = 0; k < list.Entries.size(); ++k) {
-        const HexPattern& p = list.Entries[k].Compiled;
+        const HexPattern& p = compiled[k];
         if (p.length() > d.Length && p.MatchesAt(hex)) {
             d.Length = p.length();
             d.Index = k;

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,31 +16,54 @@
 
 namespace kx {
 
+class BlockStore;
+
 // The text shown when no pattern matches (or there is nothing to compare).
 inline constexpr const char* kNothingFound = "Nothing found";
 
-// One name-and-pattern pair. `Pattern` holds at most 341 characters: a longer
-// one is cut when the list is loaded (`Cut` says so).
+// One name-and-pattern pair. `Pattern` holds at most pe_limits::kPatternCut
+// characters: a longer one is cut when the list is loaded (`Cut` says so).
 struct PeSignature {
     std::string Name;  // the name line as the database holds it, brackets included
     std::string Pattern;
     bool Cut = false;
-    HexPattern Compiled;
 };
 
 // The database as name/pattern pairs, in database order.
 struct PeSignatureList {
     std::vector<PeSignature> Entries;
-    std::size_t CutCount = 0;        // patterns cut to 341 characters
+    std::size_t CutCount = 0;        // patterns cut to pe_limits::kPatternCut characters
     bool OddLineDropped = false;     // an odd number of lines: the last one has no pair
     std::size_t size() const { return Entries.size(); }
+
+    // Every pattern prepared for matching, in list order. Made on the first
+    // call, once, also when several threads ask at the same time: a run that
+    // meets no PE image never needs them, and loading stays quick. A copy of
+    // the list prepares its own.
+    std::span<const HexPattern> Compiled() const;
+
+    PeSignatureList() = default;
+    PeSignatureList(const PeSignatureList& other);
+    PeSignatureList(PeSignatureList&& other) noexcept;
+    PeSignatureList& operator=(const PeSignatureList& other);
+    PeSignatureList& operator=(PeSignatureList&& other) noexcept;
+
+private:
+    struct Prepared {
+        std::once_flag once;
+        std::vector<HexPattern> patterns;
+    };
+    std::unique_ptr<Prepared> prepared_ = std::make_unique<Prepared>();
 };
 
 // Builds the list from its lines: element 2k is a name line, element 2k + 1
 // its pattern; the pair count is the line count divided by two, rounded down.
 PeSignatureList LoadPeSignatureList(const std::vector<std::string>& lines);
-// The same from the block text (split with SplitLines).
+// The same from the block text, split into lines by the block rule.
 PeSignatureList LoadPeSignatureListText(std::string_view text);
+// The list from the block "PESIGS" of `store`; absent when there is no such
+// block. Reads the block's text in place (no copy of its lines).
+std::optional<PeSignatureList> LoadPeSignatureBlock(const BlockStore& store);
 
 // The result of the entry-point detection.
 struct EntryPointDetection {
@@ -45,12 +71,12 @@ struct EntryPointDetection {
     std::optional<std::size_t> Index;   // the winner's position in the list
     std::size_t Length = 0;             // the winner's pattern length in characters
     bool NoRawOffset = false;           // the entry point lies in no section: nothing compared
-    // Fewer than 341 bytes followed the entry point in the file: only the
+    // Fewer than pe_limits::kEntryWindow bytes followed the entry point: only the
     // bytes that exist were compared (a longer pattern cannot match).
     bool WindowShort = false;
 };
 
-// Compares the bytes at the entry point (the first 341 of `window` are used)
+// Compares the bytes at the entry point (the first pe_limits::kEntryWindow of `window`)
 // with every pattern, anchored: the longest matching pattern wins, the
 // earlier one among equal lengths. Invalid masks never match.
 EntryPointDetection DetectAtEntryPoint(ByteView window, const PeSignatureList& list);

@@ -1,9 +1,9 @@
 # kestrix-cli tests (GoogleTest): tests/cli/*.cpp in one executable that runs
 # the built kestrix-cli on fixtures it makes, and tests the CLI's own pieces.
 if(TARGET kestrix-cli)
-  file(GLOB KX_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cli/*.cpp)
-  add_executable(cli_tests ${KX_CLI_TESTS})
-  set_target_properties(cli_tests PROPERTIES AUTOMOC OFF)
+  add_executable(cli_tests
+    cli/cli_run.cpp cli/record_schema.cpp cli/test_cli_hostile_names.cpp cli/test_cli_parts.cpp cli/test_cli_pe.cpp
+    cli/test_cli_process.cpp cli/test_cli_records.cpp cli/test_cli_text.cpp)
   target_link_libraries(cli_tests PRIVATE kestrix_cli_lib GTest::gtest_main)
   target_include_directories(cli_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(cli_tests PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -126,21 +126,20 @@ bool TForm1::FormCreate(const QStringList& args) {
     CurrentFile.FilePath = args.isEmpty() ? std::string() : ToLocalPath(args.first());
 
     // Steps 4 and 5: the two signature databases.
-    auto pe = LoadBlockLines(blocks_, "PESIGS");
+    auto pe = LoadPeSignatureBlock(blocks_);
     if (!pe) {
         ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
         return false;
     }
-    PeSignatures = std::make_shared<const PeSignatureList>(LoadPeSignatureList(*pe));
-    auto headers = LoadBlockLines(blocks_, "HEADERSIGS");
-    if (!headers) {
+    PeSignatures = std::make_shared<const PeSignatureList>(std::move(*pe));
+    auto table = LoadHeaderSignatureBlock(blocks_);  // leftover lines are dropped
+    if (!table) {
         ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
         return false;
     }
-    kx::HeaderSignatureTable table = SplitHeaderSignatureTable(*headers);  // leftover lines are dropped
-    HeaderHexList = std::move(table.HeaderHexList);
-    HeaderContentList = std::move(table.HeaderContentList);
-    HeaderTypeList = std::move(table.HeaderTypeList);
+    HeaderHexList = std::move(table->HeaderHexList);
+    HeaderContentList = std::move(table->HeaderContentList);
+    HeaderTypeList = std::move(table->HeaderTypeList);
     HeaderContentIndex = std::make_shared<const ContentStringIndex>(HeaderSignatureTable());
 
     // Step 6: settings and frame style.

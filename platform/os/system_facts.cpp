@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/blocks.h"
+#include "core/text_rules.h"
 
 #if defined(__linux__)
 #include <sys/sysinfo.h>
@@ -158,19 +159,10 @@ std::optional<MemoryFacts> ParseMemInfo(std::string_view text) {
     return m;
 }
 
-std::string GroupDigits(std::uint64_t n, std::string_view separator) {
-    if (n == 0) return {};
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-        out += digits[i];
-    }
-    return out;
-}
-
 std::string FormatKilobytes(std::uint64_t bytes, std::string_view separator) {
-    return GroupDigits(bytes / 1024, separator) + " KB";
+    // No digit at all for zero kilobytes.
+    const std::uint64_t kilobytes = bytes / 1024;
+    return (kilobytes == 0 ? std::string() : GroupDigits(kilobytes, separator)) + " KB";
 }
 
 std::string FormatMemoryLine(std::string_view firstWords, const MemoryFacts& m, std::string_view separator) {

@@ -40,9 +40,8 @@ struct MemoryFacts {
 // From the text of /proc/meminfo; nothing when MemTotal is missing.
 std::optional<MemoryFacts> ParseMemInfo(std::string_view text);
 
-// Digits grouped by three with `separator`, and no digit at all for 0.
-std::string GroupDigits(std::uint64_t n, std::string_view separator);
-// Kibibytes of `bytes`, grouped, followed by " KB".
+// Kibibytes of `bytes`, grouped by three with `separator` (no digit at all
+// for 0), followed by " KB".
 std::string FormatKilobytes(std::uint64_t bytes, std::string_view separator);
 // `firstWords`, total, "     Available: ", available.
 std::string FormatMemoryLine(std::string_view firstWords, const MemoryFacts& m, std::string_view separator);

@@ -18,8 +18,7 @@ const kx::PeSignatureList& Signatures() {
     static const kx::PeSignatureList list = [] {
         kx::BlockStore store;
         kx::RegisterBuiltinBlocks(store);
-        const auto lines = kx::LoadBlockLines(store, "PESIGS");
-        return lines ? kx::LoadPeSignatureList(*lines) : kx::PeSignatureList{};
+        return kx::LoadPeSignatureBlock(store).value_or(kx::PeSignatureList{});
     }();
     return list;
 }
