@@ -161,9 +161,11 @@ void TForm1::Button5Click() {
 void TForm1::ListView1Click() {
     const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
     if (selected.isEmpty() || !Form4) return;
-    bool ok = false;
-    const std::uint32_t value = selected.first()->text(5).toUInt(&ok, 16);
-    Form4->ShowCharacteristics(ok ? value : 0);
+    // The rows are the section list in its order.
+    const int row = ListView1->indexOfTopLevelItem(selected.first());
+    const auto& sections = PeData.Image.SectionList;
+    if (row < 0 || static_cast<std::size_t>(row) >= sections.size()) return;
+    Form4->ShowCharacteristics(sections[static_cast<std::size_t>(row)].Characteristics);
     Form4->exec();
 }
 
