@@ -64,6 +64,7 @@ public:
     // list, export table and detection. The export table is renewed for every file.
     PeAnalysis PeData;
     QLabel* SectionsTruncatedNote = nullptr;
+    QLabel* ImageIssuesNote = nullptr;  // damage of the headers and at the entry point
     // The header signature database (HeaderHexList, HeaderContentList and
     // HeaderTypeList) and its content strings, folded and indexed once for
     // the one-pass search; loaded in FormCreate, shared with the worker.

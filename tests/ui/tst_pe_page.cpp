@@ -178,6 +178,29 @@ private slots:
         QVERIFY(!importNote);
     }
 
+    // Headers that leave the file and an entry point in no section are said
+    // under the header values; a whole image shows no note.
+    void imageDamageIsNotedUnderTheHeaderValues() {
+        PeBuilder whole;
+        auto w = open(whole.Build());
+        QVERIFY(w->ImageIssuesNote->isHidden());
+
+        PeBuilder lost;
+        lost.entryPoint = 0x00F00000;
+        w = open(lost.Build(), "lost.exe");
+        QVERIFY(!w->ImageIssuesNote->isHidden());
+        QCOMPARE(w->ImageIssuesNote->text(), QString("(entry point lies in no section)"));
+        QCOMPARE(w->EntryPointRAW->memoText(), QString("-"));
+
+        const PeImageBytes img = whole.Build();
+        PeImageBytes cut = img;
+        cut.Resize(img.layout.dataDirectories + 8);
+        w = open(cut, "cut.exe");
+        QVERIFY2(w->ImageIssuesNote->text().startsWith("(headers reach past the end of the file"),
+                 qPrintable(w->ImageIssuesNote->text()));
+        QVERIFY(!w->SectionsTruncatedNote->isHidden());
+    }
+
     void viewExportsWithoutATableSaysSo() {
         BoxRecorder boxes;
         auto w = open(PeBuilder().Build());
