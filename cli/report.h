@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/options.h"
+#include "cli/safe_text.h"
 #include "core/file_analysis.h"
 
 namespace kx::cli {
@@ -46,8 +47,7 @@ std::string JsonLine(const FileReport& report);
 // "no_extension", "not_found", "error").
 const char* StatusCode(ExtensionStatus status);
 
-// A path for display: paths are local 8-bit text; valid UTF-8 stays as it
-// is, any other byte is read as Windows-1252, so the result is always UTF-8.
-std::string PathToUtf8(std::string_view path);
+// The message for a file that another program changed while it was analysed.
+inline constexpr const char* FileChangedMessage = "The file changed while it was read; analyse it again";
 
 }  // namespace kx::cli
