@@ -2,6 +2,8 @@
 // expanded (sorted by name) when the run is recursive.
 #pragma once
 
+#include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,5 +28,33 @@ struct FileItem {
 // record. Sockets, FIFOs and devices are listed; their records say why they
 // were not read.
 std::vector<FileItem> ExpandPaths(const std::vector<std::string>& paths, bool recursive);
+
+// The paths of a list file (--files-from), read one at a time so that a list
+// of any length, or one still being written into a pipe, is never held
+// whole: entries end with "\n" (or with a zero byte when `nulSeparated`);
+// empty entries are skipped; a last entry without its terminator counts.
+// Each entry is expanded like an argument (folders walked when recursive).
+class PathListSource {
+public:
+    // "-" reads standard input. On failure `error()` says why.
+    PathListSource(const std::string& listPath, bool nulSeparated, bool recursive);
+    ~PathListSource();
+    PathListSource(const PathListSource&) = delete;
+    PathListSource& operator=(const PathListSource&) = delete;
+
+    // The next item; false at the end of the list or when reading it failed.
+    bool next(FileItem& item);
+    // Empty unless opening or reading the list failed.
+    const std::string& error() const { return error_; }
+
+private:
+    std::FILE* in_ = nullptr;
+    bool ownsFile_ = false;
+    int delimiter_;
+    bool recursive_;
+    std::deque<FileItem> pending_;  // the rest of an expanded folder
+    std::string error_;
+    std::string listName_;
+};
 
 }  // namespace kx::cli

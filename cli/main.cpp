@@ -3,7 +3,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "cli/runner.h"
 #include "cli/text_output.h"
 #include "platform/os/command_line.h"
+#include "data/builtin_blocks.h"
 
 #ifndef KESTRIX_VERSION
 #define KESTRIX_VERSION "unknown"
@@ -22,6 +26,11 @@
 namespace {
 
 using namespace kx::cli;
+using kx::AnalysisOptions;
+using kx::BlockStore;
+using kx::Databases;
+using kx::LoadDatabases;
+using kx::RegisterBuiltinBlocks;
 
 // Progress on standard error, redrawn at most this often so that printing it
 // never slows a run of many small files.
@@ -31,6 +40,7 @@ constexpr std::size_t ProgressPathChars = 60;
 
 class Progress {
 public:
+    // `total` 0: not known in advance (a list read as it comes).
     Progress(std::size_t total, bool enabled) : total_(total), enabled_(enabled) {}
     void clear() {
         if (shown_) {
@@ -51,7 +61,8 @@ public:
             while (start < p.size() && (static_cast<unsigned char>(p[start]) & 0xC0) == 0x80) ++start;
             p = "..." + p.substr(start);
         }
-        std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total_, p.c_str());
+        if (total_) std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total_, p.c_str());
+        else std::fprintf(stderr, "\r\033[K[%zu] %s", done, p.c_str());
         std::fflush(stderr);
         shown_ = true;
     }
@@ -63,10 +74,7 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
-std::string render(const FileReport& r, bool json) {
-    if (json) return JsonLine(r.record);
-    return FormatText(r);
-}
+std::string render(const FileReport& r, bool json) { return json ? JsonLine(r) : FormatText(r); }
 
 }  // namespace
 
@@ -89,50 +97,96 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const Databases db(opt.analyze);
-    if (!db.error().empty()) {
-        std::fprintf(stderr, "kestrix-cli: %s\n", db.error().c_str());
+    BlockStore blocks;
+    RegisterBuiltinBlocks(blocks);
+    const Databases db = LoadDatabases(blocks, opt.analyze);
+    if (!db.ok()) {
+        std::fprintf(stderr, "kestrix-cli: %s\n", db.Error.c_str());
         return 1;
     }
 
     bool allOk = true;
     bool writeFailed = false;
+    // Every record goes out whole and at once: a reader of the stream (a
+    // pipe, a batch framework's mapper) sees each one as soon as it is done.
     auto write = [&](const std::string& text) {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) writeFailed = true;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+            writeFailed = true;
     };
 
     if (!opt.extensions.empty()) {
         for (const std::string& ext : opt.extensions) {
             FileReport r = ReportExtension(ext, db);
-            allOk = allOk && r.analysed;
+            allOk = allOk && r.analysed();
             write(render(r, opt.json));
         }
     } else {
-        const std::vector<FileItem> items = ExpandPaths(opt.paths, opt.recursive);
+        // The items: the arguments expanded up front, or a list read entry by
+        // entry while the analyses run.
+        std::vector<FileItem> given;
+        std::unique_ptr<PathListSource> list;
+        if (opt.filesFrom.empty()) {
+            given = ExpandPaths(opt.paths, opt.recursive);
+        } else {
+            list = std::make_unique<PathListSource>(opt.filesFrom, opt.nulSeparated, opt.recursive);
+            if (!list->error().empty()) {
+                std::fprintf(stderr, "kestrix-cli: %s\n", list->error().c_str());
+                return 1;
+            }
+        }
         int jobs = opt.jobs;
         if (jobs == 0) jobs = static_cast<int>(std::thread::hardware_concurrency());
-        Progress progress(items.size(), items.size() > 1 && ::isatty(STDERR_FILENO));
+        const bool many = list || given.size() > 1;
+        Progress progress(given.size(), many && ::isatty(STDERR_FILENO));
         const bool stdoutIsTerminal = ::isatty(STDOUT_FILENO);
+        const AnalysisOptions analysis = AnalysisOptionsOf(opt);
 
+        // Items between being read and being written; item i is inFlight[i - firstInFlight].
+        std::mutex itemsLock;
+        std::deque<FileItem> inFlight;
+        std::size_t firstInFlight = 0;
+
+        auto next = [&](std::size_t i) {
+            FileItem item;
+            if (list) {
+                if (!list->next(item)) return false;
+            } else {
+                if (i >= given.size()) return false;
+                item = std::move(given[i]);
+            }
+            std::lock_guard lock(itemsLock);
+            inFlight.push_back(std::move(item));
+            return true;
+        };
         auto job = [&](std::size_t i) -> JobResult {
-            const FileItem& item = items[i];
+            const FileItem* item;
+            {
+                std::lock_guard lock(itemsLock);
+                item = &inFlight[i - firstInFlight];  // stays put until emitted
+            }
             try {
-                const FileReport r = item.error.empty() ? ReportFile(item.path, opt, db, !opt.json)
-                                                        : ErrorReport(item.path, item.error);
-                return {render(r, opt.json), r.analysed};
+                const FileReport r = item->error.empty() ? ReportFile(item->path, analysis, db)
+                                                         : ErrorReport(item->path, item->error);
+                return {render(r, opt.json), r.analysed()};
             } catch (const std::exception& e) {
-                return {render(ErrorReport(item.path, std::string("Analysis failed: ") + e.what()), opt.json), false};
+                return {render(ErrorReport(item->path, std::string("Analysis failed: ") + e.what()), opt.json), false};
             }
         };
         auto emit = [&](std::size_t i, JobResult& r) {
             allOk = allOk && r.ok;
             if (stdoutIsTerminal) progress.clear();
             write(r.text);
-            if (stdoutIsTerminal) std::fflush(stdout);
-            progress.show(i + 1, items[i].path);
+            std::lock_guard lock(itemsLock);
+            progress.show(i + 1, inFlight.front().path);
+            inFlight.pop_front();
+            ++firstInFlight;
         };
-        RunOrdered(items.size(), jobs, job, emit);
+        RunOrderedStream(jobs, next, job, emit);
         progress.clear();
+        if (list && !list->error().empty()) {
+            std::fprintf(stderr, "kestrix-cli: %s\n", list->error().c_str());
+            allOk = false;
+        }
     }
 
     if (std::fflush(stdout) != 0 || writeFailed || std::ferror(stdout)) {

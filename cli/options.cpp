@@ -5,11 +5,12 @@
 namespace kx::cli {
 
 const char* const UsageLine =
-    "usage: kestrix-cli [--json] [--analyze] [--skip-content] [--hardcore] [-r] [-j N] [--ext EXT] FILE|DIR... "
-    "(--help for more)";
+    "usage: kestrix-cli [--json] [--analyze] [--skip-content] [--hardcore] [-r] [-j N] [--ext EXT] "
+    "[--files-from LIST [-0]] FILE|DIR... (--help for more)";
 
 const char* const HelpText =
     "Usage: kestrix-cli [options] FILE|DIR...\n"
+    "       kestrix-cli [options] --files-from LIST [-0]\n"
     "       kestrix-cli [--json] --ext EXT\n"
     "Tells what each file is: what its extension means, the facts of its content and,\n"
     "for Windows executables (PE images), their headers, imports and exports.\n"
@@ -24,11 +25,16 @@ const char* const HelpText =
     "  --ext EXT         look EXT up in the extension database; no file needed\n"
     "  -j, --jobs N      analyse N files at a time (default: the number of cores);\n"
     "                    the output keeps the order of the arguments\n"
+    "  --files-from LIST analyse the paths listed in LIST, one per line (\"-\": read\n"
+    "                    them from standard input); each record is written and\n"
+    "                    flushed as soon as it and those before it are done\n"
+    "  -0, --null        the entries of LIST end with a zero byte, not a line break\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
-    "Exit status: 0 when every file was analysed, 1 when some could not be (each\n"
-    "still gets its record, with \"error\"), 2 on a usage error.\n";
+    "Exit status: 0 when every file was analysed (an empty file too), 1 when some\n"
+    "could not be (each still gets its record, with \"error\") or the list could\n"
+    "not be read, 2 on a usage error.\n";
 
 namespace {
 
@@ -85,6 +91,8 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
             o.hardcore = true;
         } else if (a == "-r" || a == "--recursive") {
             o.recursive = true;
+        } else if (a == "-0" || a == "--null") {
+            o.nulSeparated = true;
         } else if (a == "-h" || a == "--help") {
             o.help = true;
         } else if (a == "-V" || a == "--version") {
@@ -95,6 +103,14 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
             if (std::get<bool>(jobs)) {
                 if (!parseJobs(v, o.jobs))
                     return UsageError{"-j needs a whole number from 1 to " + std::to_string(MaxJobs) + ", not '" + v + "'"};
+                continue;
+            }
+            auto list = value("--files-from", nullptr, v);
+            if (auto* err = std::get_if<UsageError>(&list)) return *err;
+            if (std::get<bool>(list)) {
+                if (v.empty()) return UsageError{"--files-from needs a file name (\"-\" for standard input)"};
+                if (!o.filesFrom.empty()) return UsageError{"--files-from can be given once"};
+                o.filesFrom = v;
                 continue;
             }
             auto ext = value("--ext", nullptr, v);
@@ -108,8 +124,11 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
         }
     }
     if (o.help || o.version) return o;
-    if (!o.extensions.empty() && !o.paths.empty()) return UsageError{"--ext takes no FILE or DIR"};
-    if (o.extensions.empty() && o.paths.empty()) return UsageError{"no FILE or DIR given"};
+    if (!o.extensions.empty() && (!o.paths.empty() || !o.filesFrom.empty()))
+        return UsageError{"--ext takes no FILE, DIR or --files-from"};
+    if (!o.filesFrom.empty() && !o.paths.empty()) return UsageError{"--files-from takes no FILE or DIR"};
+    if (o.nulSeparated && o.filesFrom.empty()) return UsageError{"-0 needs --files-from"};
+    if (o.extensions.empty() && o.paths.empty() && o.filesFrom.empty()) return UsageError{"no FILE or DIR given"};
     return o;
 }
 

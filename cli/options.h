@@ -21,6 +21,8 @@ struct Options {
     bool version = false;
     std::vector<std::string> extensions;  // --ext: extension lookups without a file
     std::vector<std::string> paths;       // FILE|DIR arguments, in the order given
+    std::string filesFrom;                // --files-from: a list of paths ("-": standard input)
+    bool nulSeparated = false;            // -0: the list's entries end with a zero byte
 };
 
 struct UsageError {

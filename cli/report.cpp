@@ -1,55 +1,25 @@
 #include "cli/report.h"
 
-#include "core/content_info.h"
-#include "core/extension_db.h"
-#include "core/file_name.h"
-#include "core/hardcore.h"
-#include "core/pe.h"
-#include "core/pe_analysis.h"
 #include "core/win1252.h"
-#include "data/builtin_blocks.h"
 #include "platform/os/file_facts.h"
 #include "platform/os/mapped_file.h"
 
 namespace kx::cli {
-
-Databases::Databases(bool withHeaderSignatures) {
-    RegisterBuiltinBlocks(blocks_);
-    auto pe = LoadPeSignatureBlock(blocks_);
-    if (!pe) {
-        error_ = DatabaseErrorMessage;
-        return;
-    }
-    peSignatures_ = std::move(*pe);
-    if (!withHeaderSignatures) return;
-    auto table = LoadHeaderSignatureViews(blocks_);
-    if (!table) {
-        error_ = DatabaseErrorMessage;
-        return;
-    }
-    headerTable_ = std::move(*table);
-    contentIndex_ = std::make_unique<ContentStringIndex>(HeaderTableRef(headerTable_));
-}
 
 namespace {
 
 // Database texts and byte strings of the file are Windows-1252.
 std::string text(std::string_view bytes) { return Win1252ToUtf8(bytes); }
 
-const char* statusName(ExtensionStatus s) {
-    switch (s) {
-        case ExtensionStatus::Found: return "found";
-        case ExtensionStatus::NoInfo: return "no_info";
-        case ExtensionStatus::NoExtension: return "no_extension";
-        case ExtensionStatus::FileNotFound: return "not_found";
-        case ExtensionStatus::ReadError: return "error";
-    }
-    return "error";
+Record issues(const std::vector<Issue>& list) {
+    Record j = Record::array();
+    for (const Issue& i : list) j.push_back(i.Code);
+    return j;
 }
 
 Record extensionInfo(const ExtensionLookup& look) {
     Record info;
-    info["status"] = statusName(look.Status);
+    info["status"] = StatusCode(look.Status);
     info["entries"] = Record::array();
     for (const ExtensionEntry& e : look.Entries) {
         Record j;
@@ -65,6 +35,7 @@ Record extensionInfo(const ExtensionLookup& look) {
         j["company_url"] = text(e.CompanyURL);
         info["entries"].push_back(std::move(j));
     }
+    info["issues"] = issues(Issues(look));
     return info;
 }
 
@@ -82,28 +53,21 @@ Record contentInfo(const FileContentInfo& c) {
     return j;
 }
 
-// The header and content analysis; `shownExtension` is what the window's
-// extension label shows ("." and the upper-case extension, or empty).
-Record headerAnalysis(ByteView bytes, bool skipContent, const std::string& shownExtension, const Databases& db) {
-    const HeaderTableRef table(db.headerTable());
-    const std::vector<std::uint32_t> matches = AnalyzeFileHeader(bytes, skipContent, table, *db.contentIndex());
-    const HeaderRanking rank = RankHeaderMatches(matches, shownExtension, table);
+Record headerAnalysis(const HeaderAnalysis& a) {
     Record j;
-    j["skip_content"] = skipContent;
+    j["skip_content"] = a.SkipContent;
     j["matches"] = Record::array();
-    for (std::size_t m = 0; m < matches.size(); ++m) {
-        const std::uint32_t k = matches[m];
-        const HeaderType type = SplitTypeLine(table.HeaderTypeList[k]);
+    for (const HeaderMatchInfo& m : a.Matches) {
         Record e;
-        e["entry"] = k;
-        e["percent"] = rank.Percentages[m];
-        e["extensions"] = text(ExtensionDisplay(type.Extensions));
-        e["file_type"] = text(type.FileType);
-        e["url"] = text(type.WebAddress);
-        e["signature_length"] = table.HeaderHexList[k].size();
+        e["entry"] = m.Entry;
+        e["percent"] = m.Percent;
+        e["extensions"] = text(m.Extensions);
+        e["file_type"] = text(m.FileType);
+        e["url"] = text(m.WebAddress);
+        e["signature_length"] = m.SignatureLength;
         j["matches"].push_back(std::move(e));
     }
-    j["best"] = rank.Best ? Record(*rank.Best) : Record(nullptr);
+    j["best"] = a.Best ? Record(*a.Best) : Record(nullptr);
     return j;
 }
 
@@ -112,7 +76,8 @@ Record headerAnalysis(ByteView bytes, bool skipContent, const std::string& shown
 // passes 2^64, which no JSON integer can hold exactly.
 Record address(const HeaderAddress& a) { return a.carry ? Record(nullptr) : Record(a.low); }
 
-Record peInfo(ByteView bytes, const PeAnalysis& pe, bool hardcore, const Databases& db) {
+Record peInfo(const PeSummary& summary) {
+    const PeAnalysis& pe = summary.Analysis;
     const PeImage& img = pe.Image;
     Record j;
     j["format"] = img.Pe32Plus ? "PE32+" : "PE32";
@@ -152,8 +117,10 @@ Record peInfo(ByteView bytes, const PeAnalysis& pe, bool hardcore, const Databas
         for (const ImportedFunction& f : lib.Functions)
             l["functions"].push_back({{"thunk_offset", f.ThunkOffset},
                                       {"thunk_value", f.ThunkValue},
-                                      {"ordinal", f.Ordinal},
-                                      {"name", text(f.Name)}});
+                                      {"ordinal", f.NameMissing && !f.ByOrdinal ? Record(nullptr) : Record(f.Ordinal)},
+                                      {"name", text(f.Name)},
+                                      {"issues", issues(Issues(f))}});
+        l["issues"] = issues(Issues(lib));
         j["imports"].push_back(std::move(l));
     }
     if (pe.Exports.NoExportTable) {
@@ -170,83 +137,117 @@ Record peInfo(ByteView bytes, const PeAnalysis& pe, bool hardcore, const Databas
         e["address_of_names"] = d.AddressOfNames;
         e["address_of_name_ordinals"] = d.AddressOfNameOrdinals;
         e["entries"] = Record::array();
-        const std::string_view mark = kForwardedPrefix;
         for (const TsampleListItem& x : pe.Exports.ExportList) {
-            std::string_view name = x.Name;
-            if (x.Forwarded && name.substr(0, mark.size()) == mark) name.remove_prefix(mark.size());
+            const std::optional<std::uint32_t> offset = ExportOffset(x, img.SectionList);
             e["entries"].push_back({{"ordinal", x.Ordinal},
-                                    {"name", text(name)},
-                                    {"rva", x.RVA},
-                                    {"offset", x.Offset},
-                                    {"forwarded", x.Forwarded}});
+                                    {"name", text(ExportShownName(x))},
+                                    {"rva", x.RvaKnown ? Record(x.RVA) : Record(nullptr)},
+                                    {"offset", offset ? Record(*offset) : Record(nullptr)},
+                                    {"forwarded", x.Forwarded},
+                                    {"issues", issues(Issues(x, img.SectionList))}});
         }
+        e["issues"] = issues(Issues(pe.Exports));
         j["exports"] = std::move(e);
     }
-    if (hardcore) {
-        const HardcoreWindow window = GetHardcoreWindow(bytes, img);
-        const HardcoreScan scan =
-            ScanHardcore(ByteView(window.Bytes.data(), window.Bytes.size()), db.peSignatures());
+    std::vector<Issue> imageIssues = Issues(pe);
+    if (summary.Hardcore) {
         j["hardcore"] = Record::array();
-        for (const HardcoreHit& h : scan.Hits) j["hardcore"].push_back({{"name", text(h.Name)}, {"length", h.Length}});
+        for (const HardcoreHit& h : summary.Hardcore->Scan.Hits)
+            j["hardcore"].push_back({{"name", text(h.Name)}, {"length", h.Length}});
+        for (const Issue& i : Issues(*summary.Hardcore)) imageIssues.push_back(i);
     } else {
         j["hardcore"] = nullptr;
     }
+    j["issues"] = issues(imageIssues);
     return j;
 }
 
 }  // namespace
 
+const char* StatusCode(ExtensionStatus s) {
+    switch (s) {
+        case ExtensionStatus::Found: return "found";
+        case ExtensionStatus::NoInfo: return "no_info";
+        case ExtensionStatus::NoExtension: return "no_extension";
+        case ExtensionStatus::FileNotFound: return "not_found";
+        case ExtensionStatus::ReadError: return "error";
+    }
+    return "error";
+}
+
+bool FileReport::analysed() const {
+    if (extensionOnly) return lookup.Status != ExtensionStatus::ReadError;
+    return file.has_value();
+}
+
+AnalysisOptions AnalysisOptionsOf(const Options& options) {
+    AnalysisOptions a;
+    a.HeaderAnalysis = options.analyze;
+    a.SkipContent = options.skipContent;
+    a.Hardcore = options.hardcore;
+    return a;
+}
+
 FileReport ErrorReport(const std::string& path, const std::string& error) {
     FileReport r;
-    r.record["path"] = PathToUtf8(path);
-    r.record["error"] = PathToUtf8(error);
+    r.path = path;
+    r.error = error.empty() ? std::string("Unknown error") : error;
     return r;
 }
 
 FileReport ReportExtension(const std::string& extension, const Databases& db) {
     FileReport r;
-    r.record["extension"] = PathToUtf8(extension);
-    const ExtensionLookup look = LookUpExtension(db.blocks(), extension);
-    r.record["extension_info"] = extensionInfo(look);
-    r.analysed = look.Status != ExtensionStatus::ReadError;
+    r.extensionOnly = extension;
+    if (db.Blocks) r.lookup = LookUpExtension(*db.Blocks, extension);
+    else r.lookup.Status = ExtensionStatus::ReadError;
     return r;
 }
 
-FileReport ReportFile(const std::string& path, const Options& options, const Databases& db, bool withText) {
+FileReport ReportFile(const std::string& path, const AnalysisOptions& options, const Databases& db) {
     // Only regular files are read (opening a FIFO could block, opening a
     // device can have side effects); MappedFile checks the type on the entry
     // it opens, so no link swapped in meanwhile can change what is read.
     auto opened = MappedFile::open(path);
-    if (opened.empty) return ErrorReport(path, EmptyFileMessage);
     if (opened.failure == MappedFile::Failure::Folder)
         return ErrorReport(path, "Is a folder (use -r to analyse the files inside)");
-    if (!opened.file) return ErrorReport(path, opened.error);
-    const MappedFile& file = *opened.file;
+    // An empty file is a file like any other: size 0, no bytes to match.
+    if (!opened.file && !opened.empty) return ErrorReport(path, opened.error);
+    const ByteView bytes = opened.file ? opened.file->view() : ByteView();
+    const std::uint64_t size = opened.file ? opened.file->fileSize() : 0;
 
     FileReport r;
-    Record& rec = r.record;
-    rec["path"] = PathToUtf8(path);
-    rec["size"] = file.fileSize();
-    const std::string extension = ExtensionOfPath(path);
-    rec["extension"] = PathToUtf8(extension);
-    const ExtensionLookup look = LookUpExtension(db.blocks(), extension);
-    rec["extension_info"] = extensionInfo(look);
-    rec["content"] = contentInfo(MakeFileContentInfo(file.fileSize(), file.view(), ReadFileStamp(path)));
-    // The analysis compares with the extension as the window's label shows it.
-    const std::string shown = look.Status == ExtensionStatus::NoExtension ? std::string() : AsciiUpper(extension);
-    rec["analysis"] = options.analyze ? headerAnalysis(file.view(), options.skipContent, shown, db) : Record(nullptr);
-    const std::optional<PeAnalysis> pe = AnalyzePe(file.view(), db.peSignatures());
-    rec["pe"] = pe ? peInfo(file.view(), *pe, options.hardcore, db) : Record(nullptr);
-    if (pe && withText) {
-        r.peText = FormatPeMainInfo(pe->Image);
-        r.importsTruncated = pe->Imports.Truncated;
-        r.exportsTruncated = pe->Exports.Truncated;
-    }
+    r.path = path;
+    r.file = AnalyzeFile(path, size, bytes, ReadFileStamp(path), db, options);
     // A large file is read where it lies: if another program cut or rewrote
     // it meanwhile, the results may mix old and new bytes.
-    if (file.changedWhileRead()) return ErrorReport(path, FileChangedMessage);
-    r.analysed = true;
+    if (opened.file && opened.file->changedWhileRead()) return ErrorReport(path, FileChangedMessage);
     return r;
+}
+
+Record ToRecord(const FileReport& r) {
+    Record rec;
+    if (r.extensionOnly) {
+        rec["extension"] = PathToUtf8(*r.extensionOnly);
+        rec["extension_info"] = extensionInfo(r.lookup);
+        return rec;
+    }
+    rec["path"] = PathToUtf8(r.path);
+    if (!r.file) {
+        rec["error"] = PathToUtf8(r.error);
+        return rec;
+    }
+    const FileAnalysis& a = *r.file;
+    rec["size"] = a.Size;
+    rec["extension"] = PathToUtf8(a.Extension);
+    rec["extension_info"] = extensionInfo(a.ExtensionInfo);
+    rec["content"] = contentInfo(a.Content);
+    rec["analysis"] = a.Header ? headerAnalysis(*a.Header) : Record(nullptr);
+    rec["pe"] = a.Pe ? peInfo(*a.Pe) : Record(nullptr);
+    return rec;
+}
+
+std::string JsonLine(const FileReport& report) {
+    return JsonLine(ToRecord(report));
 }
 
 }  // namespace kx::cli

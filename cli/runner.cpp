@@ -1,6 +1,7 @@
 #include "cli/runner.h"
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -8,14 +9,11 @@
 
 namespace kx::cli {
 
-void RunOrdered(std::size_t count, int workers, const std::function<JobResult(std::size_t)>& job,
-                const std::function<void(std::size_t, JobResult&)>& emit) {
-    if (count == 0) return;
-    if (workers < 1) workers = 1;
-    if (static_cast<std::size_t>(workers) > count) workers = static_cast<int>(count);
-
-    if (workers == 1) {
-        for (std::size_t i = 0; i < count; ++i) {
+void RunOrderedStream(int workers, const std::function<bool(std::size_t)>& next,
+                      const std::function<JobResult(std::size_t)>& job,
+                      const std::function<void(std::size_t, JobResult&)>& emit) {
+    if (workers <= 1) {
+        for (std::size_t i = 0; next(i); ++i) {
             JobResult r = job(i);
             emit(i, r);
         }
@@ -23,28 +21,47 @@ void RunOrdered(std::size_t count, int workers, const std::function<JobResult(st
     }
 
     const std::size_t window = MaxAheadPerWorker * static_cast<std::size_t>(workers);
-    std::mutex m;
-    std::condition_variable resultReady;  // a result arrived
+    std::mutex input;  // one reader of the item source at a time
+    std::mutex m;      // guards everything below
+    std::condition_variable resultReady;  // a result arrived, or the input ended
     std::condition_variable roomFree;     // the output moved on
-    std::vector<std::optional<JobResult>> slots(count);
-    std::size_t next = 0;     // next item to hand to a worker
-    std::size_t written = 0;  // items already emitted
+    std::deque<std::optional<JobResult>> slots;  // results of items written .. written + slots.size() - 1
+    std::size_t taken = 0;                 // items handed out so far
+    std::size_t written = 0;               // items already emitted
+    std::optional<std::size_t> total;      // known once the source is exhausted
 
     auto worker = [&] {
         for (;;) {
             std::size_t i;
             {
-                std::unique_lock lock(m);
-                roomFree.wait(lock, [&] { return next >= count || next < written + window; });
-                if (next >= count) return;
-                i = next++;
+                // The source is read outside `m`, so a blocking read never
+                // holds up the output of finished items.
+                std::lock_guard in(input);
+                {
+                    std::unique_lock lock(m);
+                    roomFree.wait(lock, [&] { return total.has_value() || taken < written + window; });
+                    if (total) return;
+                    i = taken;
+                }
+                if (!next(i)) {
+                    {
+                        std::lock_guard lock(m);
+                        total = i;
+                    }
+                    resultReady.notify_all();
+                    roomFree.notify_all();
+                    return;
+                }
+                std::lock_guard lock(m);
+                taken = i + 1;
+                slots.emplace_back();  // the slot of item i
             }
             JobResult r = job(i);
             {
                 std::lock_guard lock(m);
-                slots[i] = std::move(r);
+                slots[i - written] = std::move(r);
             }
-            resultReady.notify_one();
+            resultReady.notify_all();
         }
     };
 
@@ -52,22 +69,33 @@ void RunOrdered(std::size_t count, int workers, const std::function<JobResult(st
     pool.reserve(static_cast<std::size_t>(workers));
     for (int w = 0; w < workers; ++w) pool.emplace_back(worker);
 
-    while (written < count) {
+    for (;;) {
         JobResult r;
+        std::size_t i;
         {
             std::unique_lock lock(m);
-            resultReady.wait(lock, [&] { return slots[written].has_value(); });
-            r = std::move(*slots[written]);
-            slots[written].reset();
-        }
-        emit(written, r);
-        {
-            std::lock_guard lock(m);
-            ++written;
+            resultReady.wait(lock, [&] {
+                return (!slots.empty() && slots.front().has_value()) || (total && written >= *total);
+            });
+            if (slots.empty() || !slots.front().has_value()) break;  // all written
+            r = std::move(*slots.front());
+            // Popping the slot and counting it go together: workers find
+            // their slot at (item - written).
+            slots.pop_front();
+            i = written++;
         }
         roomFree.notify_all();
+        emit(i, r);
     }
     for (auto& t : pool) t.join();
+}
+
+void RunOrdered(std::size_t count, int workers, const std::function<JobResult(std::size_t)>& job,
+                const std::function<void(std::size_t, JobResult&)>& emit) {
+    if (count == 0) return;
+    if (workers < 1) workers = 1;
+    if (static_cast<std::size_t>(workers) > count) workers = static_cast<int>(count);
+    RunOrderedStream(workers, [count](std::size_t i) { return i < count; }, job, emit);
 }
 
 }  // namespace kx::cli

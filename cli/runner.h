@@ -17,8 +17,16 @@ struct JobResult {
     bool ok = true;
 };
 
-// Calls `job(i)` for i = 0 .. count-1 on `workers` threads (the calling
-// thread only writes), and `emit(i, result)` on the calling thread in order.
+// Items come from `next(i)`, which returns false when there are no more; it
+// is called for i = 0, 1, 2 ... one call at a time and may block (reading a
+// pipe), while finished results keep being emitted. `job(i)` runs on one of
+// `workers` threads (with one worker, on the calling thread); `emit(i,
+// result)` runs on the calling thread, in order of i.
+void RunOrderedStream(int workers, const std::function<bool(std::size_t)>& next,
+                      const std::function<JobResult(std::size_t)>& job,
+                      const std::function<void(std::size_t, JobResult&)>& emit);
+
+// The same for the items 0 .. count-1.
 void RunOrdered(std::size_t count, int workers, const std::function<JobResult(std::size_t)>& job,
                 const std::function<void(std::size_t, JobResult&)>& emit);
 

@@ -1,28 +1,24 @@
 #include "cli/text_output.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
-#include "core/hardcore.h"
 #include "core/pe_format.h"
+#include "core/win1252.h"
 
 namespace kx::cli {
 
 namespace {
 
-// A text of the record, safe to print (records hold texts from file names,
-// file bytes and the databases). Line breaks stay for `field`, which lays out
-// the window's multi-line texts; `line` gives a one-line text.
-std::string str(const Record& r, const char* key) {
-    auto it = r.find(key);
-    return it != r.end() && it->is_string() ? TerminalSafe(it->get<std::string>(), true) : std::string();
-}
-std::string line(const Record& r, const char* key) { return TerminalSafe(str(r, key)); }
-
-bool flag(const Record& r, const char* key) {
-    auto it = r.find(key);
-    return it != r.end() && it->is_boolean() && it->get<bool>();
-}
+// A database text or a byte string of the file, safe to print. Line breaks
+// stay for `field`, which lays out the window's multi-line texts; `line`
+// gives a one-line text.
+std::string str(std::string_view win1252) { return TerminalSafe(Win1252ToUtf8(win1252), true); }
+std::string line(std::string_view win1252) { return TerminalSafe(Win1252ToUtf8(win1252)); }
+// A path or a name given on the command line.
+std::string pathText(std::string_view path) { return TerminalSafe(PathToUtf8(path)); }
 
 // Appends "indent caption value\n". A value of several lines (the database
 // separates them with CR LF) continues under the start of the first.
@@ -42,6 +38,25 @@ void field(std::string& out, std::string_view indent, std::string_view caption, 
     }
 }
 
+// "indent(note)\n" for a part with issues; nothing without.
+void note(std::string& out, std::string_view indent, const std::vector<Issue>& issues) {
+    if (!issues.empty()) out += std::string(indent) + IssueNote(issues) + "\n";
+}
+
+// `issues` without those that the report shows in their own way.
+std::vector<Issue> except(const std::vector<Issue>& issues, std::initializer_list<Issue> shownElsewhere) {
+    std::vector<Issue> out;
+    for (const Issue& i : issues)
+        if (std::find(shownElsewhere.begin(), shownElsewhere.end(), i) == shownElsewhere.end()) out.push_back(i);
+    return out;
+}
+
+// A cell text with the part's issues after it.
+std::string withNote(std::string text, const std::vector<Issue>& issues) {
+    if (issues.empty()) return text;
+    return text.empty() ? IssueNote(issues) : text + " " + IssueNote(issues);
+}
+
 std::string box(bool checked, std::string_view caption) {
     return std::string(checked ? "[x] " : "[ ] ") + std::string(caption);
 }
@@ -51,85 +66,63 @@ std::string linked(const std::string& value, const std::string& url) {
     return url.empty() ? value : value + " <" + url + ">";
 }
 
-// The extension as the window's labels show it: "." and the extension in
-// upper case (ASCII letters only), or empty when the file has none.
-std::string shownExtension(const Record& rec) {
-    if (str(rec["extension_info"], "status") == "no_extension") return {};
-    std::string ext = line(rec, "extension");
-    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-    std::string shown = ".";
-    for (char c : ext) shown += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    return shown;
-}
-
-void extensionPage(std::string& out, const Record& rec) {
+void extensionPage(std::string& out, const ExtensionLookup& look) {
     out += "Extension Info\n";
-    const Record& info = rec["extension_info"];
-    const std::string status = str(info, "status");
-    if (status == "error") {
-        out += "  Error while reading file resources!\n";
+    if (look.Status == ExtensionStatus::ReadError) {
+        out += "  " + std::string(kExtensionReadError) + "\n";
         return;
     }
-    if (status == "no_extension") {
-        out += "  File has no extension\n";
+    if (look.Status != ExtensionStatus::Found && look.Status != ExtensionStatus::NoInfo) {
+        out += "  " + std::string(ExtensionStatusCaption(look.Status)) + "\n";
         return;
     }
-    if (status == "not_found") {
-        out += "  File not found\n";
-        return;
+    field(out, "  ", "Extension:", pathText(look.ShownExtension));
+    if (look.Entries.empty()) {
+        out += "  " + std::string(ExtensionStatusCaption(ExtensionStatus::NoInfo)) + "\n";
     }
-    field(out, "  ", "Extension:", shownExtension(rec));
-    if (info["entries"].empty()) {
-        out += "  No Extension info found\n";
-        return;
+    for (const ExtensionEntry& e : look.Entries) {
+        out += "  " + line(e.Caption) + "\n";
+        field(out, "     ", "Program and/or Extension Function:", linked(str(e.Fct), str(e.FctURL)));
+        field(out, "     ", "File Classification:", str(e.Classif));
+        field(out, "     ", "Company:", linked(str(e.Company), str(e.CompanyURL)));
+        field(out, "     ", "MIME Type:", str(e.MIME));
+        field(out, "     ", "Identifying Characters:", str(e.IDchrs));
+        field(out, "     ", "Program ID:", str(e.PrgID));
+        field(out, "     ", "General Notes:", str(e.GNotes));
     }
-    for (const Record& e : info["entries"]) {
-        out += "  " + line(e, "caption") + "\n";
-        field(out, "     ", "Program and/or Extension Function:", linked(str(e, "function"), str(e, "function_url")));
-        field(out, "     ", "File Classification:", str(e, "classification"));
-        field(out, "     ", "Company:", linked(str(e, "company"), str(e, "company_url")));
-        field(out, "     ", "MIME Type:", str(e, "mime"));
-        field(out, "     ", "Identifying Characters:", str(e, "identifying_chars"));
-        field(out, "     ", "Program ID:", str(e, "program_id"));
-        field(out, "     ", "General Notes:", str(e, "notes"));
-    }
+    note(out, "  ", Issues(look));
 }
 
-void contentPage(std::string& out, const Record& rec) {
+void contentPage(std::string& out, const FileAnalysis& a) {
     out += "Content info\n";
-    const Record& c = rec["content"];
-    field(out, "  ", "Size:", str(c, "size_text"));
-    field(out, "  ", "Extension:", shownExtension(rec));
-    field(out, "  ", "Created:", str(c, "created"));
-    field(out, "  ", "Modified:", str(c, "modified"));
-    field(out, "  ", "Accessed:", str(c, "accessed"));
-    const Record& a = c["attributes"];
+    const FileContentInfo& c = a.Content;
+    field(out, "  ", "Size:", c.SizeText);
+    field(out, "  ", "Extension:", pathText(a.ShownExtension()));
+    field(out, "  ", "Created:", c.CreatedText);
+    field(out, "  ", "Modified:", c.ModifiedText);
+    field(out, "  ", "Accessed:", c.AccessedText);
     field(out, "  ", "File attributes:",
-          box(flag(a, "archive"), "Archive") + "  " + box(flag(a, "compressed"), "Compressed") + "  " +
-              box(flag(a, "hidden"), "Hidden") + "  " + box(flag(a, "read_only"), "Read - only") + "  " +
-              box(flag(a, "system"), "System") + "  " + box(flag(a, "temporary"), "Temporary"));
-    const bool binary = flag(c, "binary");
-    field(out, "  ", "Content type:", box(!binary, "Text / ASCII") + "  " + box(binary, "Binary"));
-    field(out, "  ", "First 16 bytes (HEX):", str(c, "first_bytes_hex"));
-    field(out, "  ", "First 16 bytes (ASCII):", str(c, "first_bytes_text"));
+          box(c.Archive, "Archive") + "  " + box(c.Compressed, "Compressed") + "  " + box(c.Hidden, "Hidden") +
+              "  " + box(c.ReadOnly, "Read - only") + "  " + box(c.System, "System") + "  " +
+              box(c.Temporary, "Temporary"));
+    field(out, "  ", "Content type:", box(!c.IsBinary, "Text / ASCII") + "  " + box(c.IsBinary, "Binary"));
+    field(out, "  ", "First 16 bytes (HEX):", c.FirstBytesHex);
+    field(out, "  ", "First 16 bytes (ASCII):", str(c.FirstBytesText));
 
-    const Record& an = rec["analysis"];
-    if (an.is_null()) return;
+    if (!a.Header) return;
+    const HeaderAnalysis& an = *a.Header;
     out += "  Analyze file header and content\n";
-    out += "    " + box(flag(an, "skip_content"), "Skip file content") + "\n";
-    const Record& matches = an["matches"];
-    if (matches.empty()) {
-        out += "    No matches found\n";
+    out += "    " + box(an.SkipContent, "Skip file content") + "\n";
+    if (an.Matches.empty()) {
+        out += "    " + std::string(kNoMatchesFound) + "\n";
         return;
     }
-    const Record& best = an["best"];
-    for (std::size_t m = 0; m < matches.size(); ++m) {
-        const Record& e = matches[m];
-        const bool isBest = best.is_number() && best.get<std::size_t>() == m;
-        out += "    " + std::to_string(e["percent"].get<int>()) + "%" + (isBest ? "  (most probable)" : "") + "\n";
-        field(out, "      ", "Extension:", str(e, "extensions"));
-        field(out, "      ", "File Type:", str(e, "file_type"));
-        field(out, "      ", "Related URL:", str(e, "url"));
+    for (std::size_t m = 0; m < an.Matches.size(); ++m) {
+        const HeaderMatchInfo& e = an.Matches[m];
+        out += "    " + std::to_string(e.Percent) + "%" + (an.Best == m ? "  (most probable)" : "") + "\n";
+        field(out, "      ", "Extension:", str(e.Extensions));
+        field(out, "      ", "File Type:", str(e.FileType));
+        field(out, "      ", "Related URL:", str(e.WebAddress));
     }
 }
 
@@ -160,14 +153,11 @@ void table(std::string& out, std::string_view indent, const std::vector<std::str
     for (const auto& r : rows) line(r);
 }
 
-std::string hex8(const Record& v) { return v.is_number() ? Hex8(v.get<std::uint64_t>()) : std::string(); }
-std::string hex4(const Record& v) { return v.is_number() ? Hex4(v.get<std::uint64_t>()) : std::string(); }
-
-void pePage(std::string& out, const FileReport& report) {
-    const Record& pe = report.record["pe"];
-    const PeMainInfoText& t = *report.peText;
-    out += "PE Info (" + line(pe, "format") + ")\n";
-    field(out, "  ", "Processed with:", str(pe, "processed_with"));
+void pePage(std::string& out, const PeSummary& pe) {
+    const PeImage& img = pe.Analysis.Image;
+    const PeMainInfoText& t = pe.Text;
+    out += std::string("PE Info (") + (img.Pe32Plus ? "PE32+" : "PE32") + ")\n";
+    field(out, "  ", "Processed with:", str(pe.Analysis.Detection.Text));
     out += "  EntryPoint (Without ImageBase):\n";
     field(out, "    ", "RVA (Relative Virtual Address):", t.EntryPointRVA);
     field(out, "    ", "RAW (File Offset):", t.EntryPointRAW);
@@ -180,6 +170,9 @@ void pePage(std::string& out, const FileReport& report) {
         {"DirectoriesStart:", &t.DirectoriesStartMemo}, {"SectionsStart:", &t.SectionStartMemo},
     };
     for (const auto& [caption, value] : values) field(out, "  ", caption, *value);
+    // Cut tables show "(truncated)" under their lists.
+    note(out, "  ", except(Issues(pe.Analysis),
+                           {issue::SectionsTruncated, issue::ImportsTruncated, issue::ExportsTruncated}));
 
     out += "  Directories:\n";
     std::vector<std::vector<std::string>> rows;
@@ -188,70 +181,78 @@ void pePage(std::string& out, const FileReport& report) {
 
     out += "  Sections:\n";
     rows.clear();
-    const Record& sections = pe["sections"];
     for (std::size_t i = 0; i < t.Sections.size(); ++i) {
         const SectionRowText& s = t.Sections[i];
-        // The name as decoded in the record; the numbers as the page writes them.
-        const std::string name = i < sections.size() ? line(sections[i], "name") : TerminalSafe(s.Name);
+        const std::string name = i < img.SectionList.size() ? line(img.SectionList[i].Name) : line(s.Name);
         rows.push_back({name, s.Rva, s.VirtualSize, s.RawOffset, s.RawSize, s.Characteristics});
     }
     table(out, "    ", {"Name", "RVA", "Virtual size", "RAW Offset", "RAW Size", "Characteristics"}, rows);
     if (t.SectionsTruncated) out += "    (truncated)\n";
 
     out += "  Imports:\n";
-    for (const Record& lib : pe["imports"]) {
-        out += "    " + line(lib, "library") + "\n";
+    for (const ImportedLibrary& lib : pe.Analysis.Imports.Libraries) {
+        out += "    " + withNote(line(lib.LibraryName), Issues(lib)) + "\n";
         rows.clear();
-        for (const Record& f : lib["functions"])
-            rows.push_back({hex8(f["thunk_offset"]), hex8(f["thunk_value"]), hex4(f["ordinal"]), line(f, "name")});
+        for (const ImportedFunction& f : lib.Functions)
+            rows.push_back({Hex8(f.ThunkOffset), Hex8(f.ThunkValue),
+                            f.NameMissing && !f.ByOrdinal ? std::string(kNoOffsetText) : Hex4(f.Ordinal),
+                            withNote(line(f.Name), Issues(f))});
         table(out, "      ", {"Thunk Offset", "Thunk Value", "Ordinal", "Name"}, rows);
     }
-    if (report.importsTruncated) out += "    (truncated)\n";
+    if (pe.Analysis.Imports.Truncated) out += "    (truncated)\n";
 
-    const Record& ex = pe["exports"];
-    if (ex.is_null()) {
+    const ExportTable& ex = pe.Analysis.Exports;
+    if (ex.NoExportTable) {
         out += "  Exports: This PE file has no export table.\n";
     } else {
+        const ExportDirectoryInfo& d = ex.Directory;
         out += "  Exports:\n";
-        field(out, "    ", "Number of functions", hex8(ex["number_of_functions"]));
-        field(out, "    ", "Original name", line(ex, "name"));
-        field(out, "    ", "Number of names", hex8(ex["number_of_names"]));
-        field(out, "    ", "Address of name ordinals", hex8(ex["address_of_name_ordinals"]));
-        field(out, "    ", "Charasteristics", hex8(ex["characteristics"]));
-        field(out, "    ", "Base", hex8(ex["base"]));
-        field(out, "    ", "Address of functions", hex8(ex["address_of_functions"]));
-        field(out, "    ", "Address of names", hex8(ex["address_of_names"]));
+        field(out, "    ", "Number of functions", Hex8(d.NumberOfFunctions));
+        field(out, "    ", "Original name", line(d.Name));
+        field(out, "    ", "Number of names", Hex8(d.NumberOfNames));
+        field(out, "    ", "Address of name ordinals", Hex8(d.AddressOfNameOrdinals));
+        field(out, "    ", "Charasteristics", Hex8(d.Characteristics));
+        field(out, "    ", "Base", Hex8(d.Base));
+        field(out, "    ", "Address of functions", Hex8(d.AddressOfFunctions));
+        field(out, "    ", "Address of names", Hex8(d.AddressOfNames));
         rows.clear();
-        for (const Record& e : ex["entries"])
-            rows.push_back({hex4(e["ordinal"]), hex8(e["rva"]), hex8(e["offset"]), line(e, "name"),
-                            flag(e, "forwarded") ? "X" : ""});
+        for (const TsampleListItem& e : ex.ExportList) {
+            // An unknown address shows "-"; one in no section the offset the window shows.
+            const std::vector<Issue> notes = except(Issues(e, img.SectionList), {issue::RvaUnknown, issue::OffsetUnmapped});
+            rows.push_back({Hex4(e.Ordinal), e.RvaKnown ? Hex8(e.RVA) : std::string(kNoOffsetText),
+                            e.RvaKnown ? Hex8(e.Offset) : std::string(kNoOffsetText),
+                            withNote(line(ExportShownName(e)), notes), e.Forwarded ? "X" : ""});
+        }
         table(out, "    ", {"Ordinal", "RVA", "Offset", "Name", "Forwarded"}, rows);
-        if (report.exportsTruncated) out += "    (truncated)\n";
+        note(out, "    ", except(Issues(ex), {issue::ExportsTruncated}));
+        if (ex.Truncated) out += "    (truncated)\n";
     }
 
-    const Record& hc = pe["hardcore"];
-    if (!hc.is_null()) {
+    if (pe.Hardcore) {
         out += "  Hardcore packer/cryptor/compressor detection:\n";
-        HardcoreScan scan;
-        for (const Record& h : hc) scan.Hits.push_back({h["length"].get<std::size_t>(), str(h, "name")});
-        const std::string result = HardcoreResult(scan);
-        field(out, "    ", "", result.empty() ? std::string("Nothing found") : result);
+        field(out, "    ", "", str(pe.Hardcore->Text()));
+        note(out, "    ", Issues(*pe.Hardcore));
     }
 }
 
 }  // namespace
 
 std::string FormatText(const FileReport& report) {
-    const Record& rec = report.record;
-    std::string out = rec.contains("path") ? "File: " + line(rec, "path") + "\n"
-                                           : "Extension lookup: " + line(rec, "extension") + "\n";
-    if (rec.contains("error")) {
-        out += "Error: " + line(rec, "error") + "\n\n";
+    if (report.extensionOnly) {
+        std::string out = "Extension lookup: " + pathText(*report.extensionOnly) + "\n";
+        extensionPage(out, report.lookup);
+        out += "\n";
         return out;
     }
-    extensionPage(out, rec);
-    if (rec.contains("content")) contentPage(out, rec);
-    if (report.peText && rec.contains("pe") && rec["pe"].is_object()) pePage(out, report);
+    std::string out = "File: " + pathText(report.path) + "\n";
+    if (!report.file) {
+        out += "Error: " + pathText(report.error) + "\n\n";
+        return out;
+    }
+    const FileAnalysis& a = *report.file;
+    extensionPage(out, a.ExtensionInfo);
+    contentPage(out, a);
+    if (a.Pe) pePage(out, *a.Pe);
     out += "\n";
     return out;
 }

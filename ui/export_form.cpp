@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "core/file_analysis.h"
 #include "core/pe_format.h"
 #include "ui/text.h"
 #include "ui/widgets.h"
@@ -54,6 +55,11 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(460, 362, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+
+    TruncatedNote = new QLabel(QString::fromLatin1(kTruncatedNote), this);
+    TruncatedNote->setObjectName(QStringLiteral("TruncatedNote"));
+    TruncatedNote->setGeometry(8, 366, 200, 16);
+    TruncatedNote->hide();
 }
 
 void TForm3::showEvent(QShowEvent* e) {
@@ -63,11 +69,12 @@ void TForm3::showEvent(QShowEvent* e) {
 
 void TForm3::FormShow() {
     ListView1->clear();
+    TruncatedNote->setVisible(Exports && (Exports->Truncated || Exports->DirectoryShort));
     if (!Exports) return;
     const ExportDirectoryInfo& d = Exports->Directory;
     auto hex = [](std::uint32_t v) { return QString::fromStdString(Hex8(v)); };
     eNOF->setText(hex(d.NumberOfFunctions));
-    eN->setText(FromWin1252(d.Name));
+    eN->setText(FromWin1252(ShownName(d.Name, d.NameMissing, d.NameCut)));
     eNON->setText(hex(d.NumberOfNames));
     eAONO->setText(hex(d.AddressOfNameOrdinals));
     eC->setText(hex(d.Characteristics));
@@ -78,13 +85,13 @@ void TForm3::FormShow() {
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<int>(Exports->ExportList.size()));
     for (const TsampleListItem& item : Exports->ExportList) {
-        // A forwarded export carries "{F}" before its name; the mark becomes the X.
-        const bool forwarded = item.Forwarded;
-        const std::string& name = item.Name;
-        const std::string shown = forwarded && name.rfind(kForwardedPrefix, 0) == 0 ? name.substr(3) : name;
-        rows << new QTreeWidgetItem(QStringList{QString::fromStdString(Hex4(item.Ordinal)), hex(item.RVA),
-                                                hex(item.Offset), FromWin1252(shown),
-                                                forwarded ? QStringLiteral("      X") : QStringLiteral(" ")});
+        // An address that could not be read shows "-", never a made-up 0.
+        const QString unknown = QString::fromLatin1(kNoOffsetText);
+        rows << new QTreeWidgetItem(
+            QStringList{QString::fromStdString(Hex4(item.Ordinal)), item.RvaKnown ? hex(item.RVA) : unknown,
+                        item.RvaKnown ? hex(item.Offset) : unknown,
+                        FromWin1252(ShownName(ExportShownName(item), item.NameMissing, item.NameCut)),
+                        item.Forwarded ? QStringLiteral("      X") : QStringLiteral(" ")});
     }
     ListView1->addTopLevelItems(rows);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -25,6 +26,7 @@ public:
     QLineEdit *eC = nullptr, *eB = nullptr, *eAOF = nullptr, *eAON = nullptr;     // right column
     QTreeWidget* ListView1 = nullptr;
     QPushButton* Button1 = nullptr;  // "Close"
+    QLabel* TruncatedNote = nullptr;  // "(truncated)" under a list that was cut short
 
 protected:
     void showEvent(QShowEvent* e) override;

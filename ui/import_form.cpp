@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "core/file_analysis.h"
 #include "core/pe_format.h"
 #include "ui/text.h"
 #include "ui/widgets.h"
@@ -38,6 +39,11 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(502, 282, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+
+    TruncatedNote = new QLabel(QString::fromLatin1(kTruncatedNote), this);
+    TruncatedNote->setObjectName(QStringLiteral("TruncatedNote"));
+    TruncatedNote->setGeometry(8, 286, 200, 16);
+    TruncatedNote->hide();
 }
 
 void TForm2::showEvent(QShowEvent* e) {
@@ -50,7 +56,9 @@ void TForm2::FormShow() {
     ListBox1->blockSignals(true);
     ListBox1->clear();
     if (Imports)
-        for (const ImportedLibrary& lib : Imports->Libraries) ListBox1->addItem(FromWin1252(lib.LibraryName));
+        for (const ImportedLibrary& lib : Imports->Libraries)
+            ListBox1->addItem(FromWin1252(ShownName(lib.LibraryName, lib.NameMissing, lib.NameCut)));
+    TruncatedNote->setVisible(Imports && Imports->Truncated);
     ListBox1->setCurrentRow(-1);
     ListBox1->clearSelection();
     ListBox1->blockSignals(false);
@@ -58,6 +66,7 @@ void TForm2::FormShow() {
 
 void TForm2::ListBox1Click() {
     ListView1->clear();
+    TruncatedNote->setVisible(Imports && Imports->Truncated);
     const int row = ListBox1->currentRow();
     if (!Imports || row < 0 || !ListBox1->currentItem() || !ListBox1->currentItem()->isSelected() ||
         row >= static_cast<int>(Imports->Libraries.size()))
@@ -68,8 +77,12 @@ void TForm2::ListBox1Click() {
     for (const ImportedFunction& f : lib.Functions) {
         rows << new QTreeWidgetItem(QStringList{QString::fromStdString(Hex8(f.ThunkOffset)),
                                                 QString::fromStdString(Hex8(f.ThunkValue)),
-                                                QString::fromStdString(Hex4(f.Ordinal)), FromWin1252(f.Name)});
+                                                // no hint is known when the name could not be read
+                                                f.NameMissing && !f.ByOrdinal ? QString::fromLatin1(kNoOffsetText)
+                                                                              : QString::fromStdString(Hex4(f.Ordinal)),
+                                                FromWin1252(ShownName(f.Name, f.NameMissing, f.NameCut))});
     }
+    if (lib.FunctionsTruncated) TruncatedNote->show();
     ListView1->addTopLevelItems(rows);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -28,6 +29,9 @@ public:
     QGroupBox* GroupBox2 = nullptr;  // "Functions"
     QTreeWidget* ListView1 = nullptr;
     QPushButton* Button1 = nullptr;  // "Close"
+    // "(truncated)" when the library list, or the chosen library's function
+    // list, was cut short.
+    QLabel* TruncatedNote = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "core/file_analysis.h"
 #include "core/file_name.h"
 #include "core/pe.h"
 #include "platform/settings.h"
@@ -21,7 +22,6 @@ namespace kx {
 TForm1* Form1 = nullptr;
 
 namespace {
-const char* const kResourceError = "Error while reading file resources, probably corrupted file, please reinstall!";
 const char* const kEmptyFile = "This file is emtpy, please select a non-emtpy file.";
 }  // namespace
 
@@ -126,21 +126,14 @@ bool TForm1::FormCreate(const QStringList& args) {
     CurrentFile.FilePath = args.isEmpty() ? std::string() : ToLocalPath(args.first());
 
     // Steps 4 and 5: the two signature databases.
-    auto pe = LoadPeSignatureBlock(blocks_);
-    if (!pe) {
-        ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
+    Databases db = LoadDatabases(blocks_, true);
+    if (!db.ok()) {
+        ShowMessage(MsgKind::Error, QString::fromLatin1(db.Error.c_str()), this);
         return false;
     }
-    PeSignatures = std::make_shared<const PeSignatureList>(std::move(*pe));
-    auto table = LoadHeaderSignatureBlock(blocks_);  // leftover lines are dropped
-    if (!table) {
-        ShowMessage(MsgKind::Error, QString::fromLatin1(kResourceError), this);
-        return false;
-    }
-    HeaderHexList = std::move(table->HeaderHexList);
-    HeaderContentList = std::move(table->HeaderContentList);
-    HeaderTypeList = std::move(table->HeaderTypeList);
-    HeaderContentIndex = std::make_shared<const ContentStringIndex>(HeaderSignatureTable());
+    PeSignatures = std::move(db.PeSignatures);
+    HeaderTable = std::move(db.HeaderTable);
+    HeaderContentIndex = std::move(db.HeaderIndex);
 
     // Step 6: settings and frame style.
     int infoPage = ReadSettingsAndApplyStyle();

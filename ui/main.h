@@ -64,11 +64,16 @@ public:
     // list, export table and detection. The export table is renewed for every file.
     PeAnalysis PeData;
     QLabel* SectionsTruncatedNote = nullptr;
-    std::vector<std::string> HeaderHexList, HeaderContentList, HeaderTypeList;
-    // The content strings of the header database, folded and indexed once
-    // for the one-pass search (built in FormCreate, shared with the worker).
+    QLabel* ImageIssuesNote = nullptr;  // damage of the headers and at the entry point
+    // The header signature database (HeaderHexList, HeaderContentList and
+    // HeaderTypeList) and its content strings, folded and indexed once for
+    // the one-pass search; loaded in FormCreate, shared with the worker.
+    std::shared_ptr<const kx::HeaderSignatureTable> HeaderTable;
     std::shared_ptr<const ContentStringIndex> HeaderContentIndex;
-    HeaderTableRef HeaderSignatureTable() const { return {HeaderHexList, HeaderContentList, HeaderTypeList}; }
+    HeaderTableRef HeaderSignatureTable() const {
+        static const kx::HeaderSignatureTable none;
+        return HeaderTable ? HeaderTableRef(*HeaderTable) : HeaderTableRef(none);
+    }
 
     void AnalyzeProcedure();
     void _CloseFile();

@@ -208,8 +208,9 @@ void TForm1::TabbedNotebook2Change() {
     const int tab = TabbedNotebook2->currentIndex();
     if (tab < 0 || static_cast<std::size_t>(tab) >= HeaderMatchList.size()) return;
     const std::uint32_t k = HeaderMatchList[static_cast<std::size_t>(tab)];
-    if (k >= HeaderTypeList.size()) return;
-    const HeaderType type = SplitTypeLine(HeaderTypeList[k]);
+    const HeaderTableRef table = HeaderSignatureTable();
+    if (k >= table.HeaderTypeList.size()) return;
+    const HeaderType type = SplitTypeLine(table.HeaderTypeList[k]);
     HeaderEXT->setMemoText(FromWin1252(ExtensionDisplay(type.Extensions)));
     HeaderFileType->setMemoText(FromWin1252(type.FileType));
     const bool hasAddress = !type.WebAddress.empty();

@@ -1,6 +1,7 @@
 // Page 2 of the main window, "PE Info".
 
 #include "platform/oep_plugin.h"
+#include "core/file_analysis.h"
 #include "core/pe_format.h"
 #include "ui/characteristics.h"
 #include "ui/export_form.h"
@@ -102,10 +103,16 @@ void TForm1::BuildPePage() {
                                {"Name", "RVA", "Virtual size", "RAW Offset", "RAW Size", "Characteristics"},
                                {50, 65, 65, 72, 65, 85});
     ListView1->setGeometry(272, 203, 410, 122);
-    SectionsTruncatedNote = new QLabel(QStringLiteral("(truncated)"), Page2);
+    SectionsTruncatedNote = new QLabel(QString::fromLatin1(kTruncatedNote), Page2);
     SectionsTruncatedNote->setGeometry(620, 188, 62, 15);
     SectionsTruncatedNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SectionsTruncatedNote->hide();
+    // What the headers or the entry point lack, under the header values.
+    ImageIssuesNote = new QLabel(Page2);
+    ImageIssuesNote->setObjectName(QStringLiteral("ImageIssuesNote"));
+    ImageIssuesNote->setGeometry(272, 166, 410, 15);
+    ImageIssuesNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ImageIssuesNote->hide();
 
     auto* note = new QLabel(
         QStringLiteral("NOTE: Click on each label/textbox to get addtitional help about the informations displayed."),
@@ -161,9 +168,11 @@ void TForm1::Button5Click() {
 void TForm1::ListView1Click() {
     const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
     if (selected.isEmpty() || !Form4) return;
-    bool ok = false;
-    const std::uint32_t value = selected.first()->text(5).toUInt(&ok, 16);
-    Form4->ShowCharacteristics(ok ? value : 0);
+    // The rows are the section list in its order.
+    const int row = ListView1->indexOfTopLevelItem(selected.first());
+    const auto& sections = PeData.Image.SectionList;
+    if (row < 0 || static_cast<std::size_t>(row) >= sections.size()) return;
+    Form4->ShowCharacteristics(sections[static_cast<std::size_t>(row)].Characteristics);
     Form4->exec();
 }
 
@@ -199,6 +208,12 @@ void TForm1::Populate_PE_Main_Info() {
                                         QString::fromStdString(r.RawSize),
                                         QString::fromStdString(r.Characteristics)});
     SectionsTruncatedNote->setVisible(t.SectionsTruncated);
+    // Cut tables have notes of their own (here and in the viewers).
+    std::vector<Issue> imageIssues;
+    for (const Issue& i : Issues(PeData))
+        if (!(i == issue::SectionsTruncated) && !(i == issue::ImportsTruncated)) imageIssues.push_back(i);
+    ImageIssuesNote->setText(QString::fromLatin1(IssueNote(imageIssues).c_str()));
+    ImageIssuesNote->setVisible(!imageIssues.empty());
 }
 
 void TForm1::Processed_with() { ProcessedWith->setMemoText(FromWin1252(PeData.Detection.Text)); }

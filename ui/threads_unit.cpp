@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <new>
 
+#include "core/file_analysis.h"
 #include "ui/main.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
@@ -44,12 +45,12 @@ TContentAnalyzeThread::TContentAnalyzeThread(TForm1* form) : form_(form) {
 void TContentAnalyzeThread::run() {
     if (!RunOnMainThread(this, [this] { PrepareAnalysis(); })) return;
     try {
-        if (!index_) {
+        if (!index_ || !table_) {
             failure_ = "the header signature database is not loaded";
         } else if (file_) {
             // The worker's own reference keeps these bytes mapped even when
             // another file becomes current meanwhile.
-            matches_ = AnalyzeFileHeader(file_->view(), skipContent_, form_->HeaderSignatureTable(), *index_);
+            matches_ = AnalyzeFileHeader(file_->view(), skipContent_, *table_, *index_);
         }
     } catch (const std::bad_alloc&) {
         failure_ = "there is not enough memory for it";
@@ -67,6 +68,7 @@ void TContentAnalyzeThread::PrepareAnalysis() {
     f->AnalysisExtension = f->ExtensMemo->text().toStdString();
     file_ = f->CurrentFile.View;
     index_ = f->HeaderContentIndex;
+    table_ = f->HeaderTable;
     skipContent_ = f->SkipContent;
     if (AfterPrepareAnalysis) AfterPrepareAnalysis();
 }
@@ -102,7 +104,7 @@ void TContentAnalyzeThread::ShowAnalysisResults() {
         while (f->TabbedNotebook2->count() > 0) f->TabbedNotebook2->removeTab(0);
         for (int pct : ranking.Percentages) f->TabbedNotebook2->addTab(QStringLiteral("%1%").arg(pct));
         if (f->HeaderMatchList.empty())
-            f->TabbedNotebook2->addTab(QStringLiteral("No matches found"));
+            f->TabbedNotebook2->addTab(QString::fromLatin1(kNoMatchesFound));
         else
             f->TabbedNotebook2->setCurrentIndex(static_cast<int>(*ranking.Best));
     }

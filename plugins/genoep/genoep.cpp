@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/blocks.h"
+#include "core/file_analysis.h"
 #include "core/oep_finder.h"
-#include "core/pe_signatures.h"
 #include "data/builtin_blocks.h"
 #include "platform/os/mapped_file.h"
 
@@ -13,14 +13,16 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x50456944;
 
-// The compiled-in PE signature database, read once.
+// The compiled-in PE signature database, read once. Without it the finder
+// still works from the entry point's own code, with no packer rules.
 const kx::PeSignatureList& Signatures() {
-    static const kx::PeSignatureList list = [] {
-        kx::BlockStore store;
+    static const kx::Databases db = [] {
+        static kx::BlockStore store;
         kx::RegisterBuiltinBlocks(store);
-        return kx::LoadPeSignatureBlock(store).value_or(kx::PeSignatureList{});
+        return kx::LoadDatabases(store, false);
     }();
-    return list;
+    static const kx::PeSignatureList none;
+    return db.PeSignatures ? *db.PeSignatures : none;
 }
 
 std::uint64_t Find(const char* path, std::uint32_t magic) {

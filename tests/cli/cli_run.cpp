@@ -51,12 +51,14 @@ std::string slurp(const std::string& path) {
 }
 }  // namespace
 
-RunResult RunCli(const std::vector<std::string>& args, const std::string& workDir) {
+RunResult RunCli(const std::vector<std::string>& args, const std::string& workDir,
+                 const std::optional<std::string>& input) {
     TempDir capture;
     const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
+    const std::string inPath = input ? capture.write("stdin", *input) : std::string("/dev/null");
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, workDir.c_str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ struct RunResult {
     std::vector<nlohmann::ordered_json> records() const;  // stdout as JSON Lines (throws when a line is no JSON)
 };
 
-// Runs kestrix-cli with `args`, standard input closed, in `workDir` when given.
-RunResult RunCli(const std::vector<std::string>& args, const std::string& workDir = {});
+// Runs kestrix-cli with `args` in `workDir` when given; standard input reads
+// `input` when given, else nothing.
+RunResult RunCli(const std::vector<std::string>& args, const std::string& workDir = {},
+                 const std::optional<std::string>& input = std::nullopt);
 
 // A fresh temporary folder, removed with the object.
 class TempDir {

@@ -16,7 +16,8 @@ const Json& fileSchema() {
   "extension_info": { "status": "str",
     "entries": [ { "caption": "str", "function": "str", "function_url": "str", "mime": "str",
                    "classification": "str", "identifying_chars": "str", "program_id": "str",
-                   "notes": "str", "company": "str", "company_url": "str" } ] },
+                   "notes": "str", "company": "str", "company_url": "str" } ],
+    "issues": [ "str" ] },
   "content": { "size_text": "str", "created": "str", "modified": "str", "accessed": "str",
     "attributes": { "archive": "bool", "read_only": "bool", "system": "bool", "hidden": "bool",
                     "temporary": "bool", "compressed": "bool" },
@@ -36,14 +37,17 @@ const Json& fileSchema() {
                     "raw_size": "int", "characteristics": "int" } ],
     "processed_with": "str",
     "imports": [ { "library": "str", "functions": [ { "thunk_offset": "int",
-                    "thunk_value": "int", "ordinal": "int", "name": "str" } ] } ],
+                    "thunk_value": "int", "ordinal": "int|null", "name": "str", "issues": [ "str" ] } ],
+                   "issues": [ "str" ] } ],
     "exports": { "|null": true, "characteristics": "int", "name": "str", "base": "int",
                  "number_of_functions": "int", "number_of_names": "int",
                  "address_of_functions": "int", "address_of_names": "int",
                  "address_of_name_ordinals": "int",
-                 "entries": [ { "ordinal": "int", "name": "str", "rva": "int", "offset": "int",
-                                "forwarded": "bool" } ] },
-    "hardcore": "hardcore" }
+                 "entries": [ { "ordinal": "int", "name": "str", "rva": "int|null", "offset": "int|null",
+                                "forwarded": "bool", "issues": [ "str" ] } ],
+                 "issues": [ "str" ] },
+    "hardcore": "hardcore",
+    "issues": [ "str" ] }
 })");
     return s;
 }

@@ -16,6 +16,7 @@
 #include "cli/text_output.h"
 #include "cli_run.h"
 #include "core/win1252.h"
+#include "data/builtin_blocks.h"
 
 using namespace kx::cli;
 using kxcli::RunCli;
@@ -134,22 +135,24 @@ TEST(CliHostileNames, LinkSwappedBetweenFileAndFifoNeverOpensTheFifo) {
         }
     });
 
-    Options options;
-    const Databases db(false);
+    kx::BlockStore blocks;
+    kx::RegisterBuiltinBlocks(blocks);
+    const kx::Databases db = kx::LoadDatabases(blocks, false);
+    const kx::AnalysisOptions options;
     int analysed = 0, refused = 0, other = 0;
     // A check-then-open race shows within a few thousand tries; the count and
     // the time are bounded so that the test ends on any machine.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     for (int i = 0; i < 20000 && !readerCame && std::chrono::steady_clock::now() < until; ++i) {
         const FileReport r = ReportFile(link, options, db);
-        if (r.analysed) {
+        if (r.analysed()) {
             ++analysed;
-            EXPECT_EQ(r.record["size"], 11u);
-        } else if (r.record["error"] == "Not a regular file") {
+            EXPECT_EQ(r.file->Size, 11u);
+        } else if (r.error == "Not a regular file") {
             ++refused;
         } else {
             ++other;
-            ADD_FAILURE() << r.record.dump();
+            ADD_FAILURE() << ToRecord(r).dump();
         }
     }
     stop = true;

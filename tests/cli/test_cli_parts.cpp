@@ -65,7 +65,7 @@ TEST(CliParts, RecordShapeCheckerFindsEveryKindOfFault) {
     for (const char* bad : {R"({"path":"a"})", R"({"path":"a","error":"b","size":1})", R"({"path":1,"error":"b"})"})
         EXPECT_FALSE(kxcli::CheckErrorRecord(nlohmann::ordered_json::parse(bad)).empty()) << bad;
     auto rec = nlohmann::ordered_json::parse(R"({"path":"a","size":1,"extension":"",
-        "extension_info":{"status":"no_extension","entries":[]},
+        "extension_info":{"status":"no_extension","entries":[],"issues":[]},
         "content":{"size_text":"1 bytes","created":"-","modified":"-","accessed":"-",
           "attributes":{"archive":false,"read_only":false,"system":false,"hidden":false,"temporary":false,"compressed":false},
           "first_bytes_hex":"41","first_bytes_text":"A","binary":false},
@@ -87,20 +87,34 @@ TEST(CliParts, RecordShapeCheckerFindsEveryKindOfFault) {
 // and links show their target.
 TEST(CliParts, TextShowsExtensionEntriesWithTheirLinesAndLinks) {
     FileReport r;
-    r.analysed = true;
-    r.record = Record::parse(R"J({"path":"x.ceg","size":1,"extension":".ceg",
-        "extension_info":{"status":"found","entries":[{"caption":"1. Edge Bitmap    ",
-          "function":"Edge Bitmap","function_url":"http://e.example/","mime":"(None or Unknown)",
-          "classification":"Graphic","identifying_chars":"Hex: 45 64\r\nASCII: Ed","program_id":"",
-          "notes":"(None)","company":"Edsun","company_url":""}]}})J");
+    r.path = "x.ceg";
+    kx::FileAnalysis a;
+    a.Size = 1;
+    a.Extension = ".ceg";
+    a.ExtensionInfo.Status = kx::ExtensionStatus::Found;
+    a.ExtensionInfo.ShownExtension = ".CEG";
+    kx::ExtensionEntry e;
+    e.Caption = "1. Edge Bitmap    ";
+    e.Fct = "Edge Bitmap";
+    e.FctURL = "http://e.example/";
+    e.MIME = "(None or Unknown)";
+    e.Classif = "Graphic";
+    e.IDchrs = "Hex: 45 64\r\nASCII: Ed";
+    e.GNotes = "(None)";
+    e.Company = "Edsun";
+    a.ExtensionInfo.Entries.push_back(e);
+    a.ExtensionInfo.Truncated = true;
+    r.file = a;
     const std::string text = FormatText(r);
     for (const char* line : {"File: x.ceg\n", "Extension Info\n", "  Extension: .CEG\n", "  1. Edge Bitmap    \n",
                              "     Program and/or Extension Function: Edge Bitmap <http://e.example/>\n",
                              "     Company: Edsun\n",
                              "     Identifying Characters: Hex: 45 64\n"
                              "                             ASCII: Ed\n",
-                             "     MIME Type: (None or Unknown)\n", "     General Notes: (None)\n"})
+                             "     MIME Type: (None or Unknown)\n", "     General Notes: (None)\n",
+                             "  (extension entries cut short)\n", "Content info\n", "  Extension: .CEG\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n--- in ---\n" << text;
+    EXPECT_EQ(ToRecord(r)["extension_info"]["issues"], Record::parse(R"(["extension_truncated"])"));
 }
 
 TEST(CliParts, TerminalSafeRemovesControlCharacters) {

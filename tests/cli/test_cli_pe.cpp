@@ -223,10 +223,14 @@ TEST(CliPe, TextShowsThePageTexts) {
                                    kx::Hex4(f.Ordinal) + " " + f.Name)) << f.Name;
         if (c.builder.exports) {
             EXPECT_TRUE(has("    Number of functions 00000003"));
-            for (const auto& e : pe->Exports.ExportList) {
-                const std::string name = e.Forwarded ? e.Name.substr(3) : e.Name;
-                EXPECT_TRUE(hasRow(kx::Hex4(e.Ordinal) + " " + kx::Hex8(e.RVA) + " " + kx::Hex8(e.Offset) + " " +
-                                   name + (e.Forwarded ? " X" : ""))) << name;
+            // Alpha is forwarded: its name without the mark, and an X.
+            const std::vector<std::string> shown = {"0003 Alpha X", "0001 Beta", "0002 Gamma"};
+            ASSERT_EQ(pe->Exports.ExportList.size(), shown.size());
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const auto& e = pe->Exports.ExportList[i];
+                const std::string row = shown[i].substr(0, 4) + " " + kx::Hex8(e.RVA) + " " + kx::Hex8(e.Offset) +
+                                        shown[i].substr(4);
+                EXPECT_TRUE(hasRow(row)) << row;
             }
         } else {
             EXPECT_TRUE(has("  Exports: This PE file has no export table."));

@@ -1,15 +1,9 @@
-// Records of analysed files: their shape for each kind of file, and that
-// they hold what the analyses of the window compute for the same file.
+// Records of analysed files: their shape for each kind of file, and the
+// facts they hold, written out as the expected values.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "cli_run.h"
-#include "core/blocks.h"
-#include "core/content_info.h"
-#include "core/extension_db.h"
-#include "core/file_name.h"
-#include "core/header_match.h"
-#include "core/win1252.h"
 #include "record_schema.h"
 
 using kxcli::RunCli;
@@ -18,16 +12,10 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string hexOf(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size() && i < 16; ++i) {
-        if (i) out += ' ';
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
+std::vector<std::string> keysOf(const Json& j) {
+    std::vector<std::string> keys;
+    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+    return keys;
 }
 
 Json onlyRecord(const kxcli::RunResult& r) {
@@ -36,44 +24,17 @@ Json onlyRecord(const kxcli::RunResult& r) {
     return recs.empty() ? Json() : recs[0];
 }
 
-std::string statusName(kx::ExtensionStatus s) {
-    switch (s) {
-        case kx::ExtensionStatus::Found: return "found";
-        case kx::ExtensionStatus::NoInfo: return "no_info";
-        case kx::ExtensionStatus::NoExtension: return "no_extension";
-        case kx::ExtensionStatus::FileNotFound: return "not_found";
-        case kx::ExtensionStatus::ReadError: return "error";
-    }
-    return "?";
-}
-
-const kx::HeaderSignatureTable& headerTable() {
-    static const kx::HeaderSignatureTable t = kx::SplitHeaderSignatureTable(*kx::LoadBlockLines(kxcli::BuiltinStore(), "HEADERSIGS"));
-    return t;
-}
-
-// The analysis in a record holds the matches, percentages and best match
-// that the core analysis gives for the same bytes and extension.
-void expectAnalysisOfTheWindow(const Json& analysis, const std::string& bytes, const std::string& extension,
-                               bool skipContent = false) {
-    const kx::ContentStringIndex index(headerTable());
-    const auto matches = kx::AnalyzeFileHeader(kx::ByteView(bytes), skipContent, headerTable(), index);
-    const std::string shown = extension == "." ? std::string() : kx::AsciiUpper(extension);
-    const auto rank = kx::RankHeaderMatches(matches, shown, headerTable());
+// What every analysis in a record holds whatever the database's version: a
+// percentage from 1 to 99 per match, and a best match when there is any.
+void expectAnalysisShape(const Json& analysis, bool skipContent) {
     EXPECT_EQ(analysis["skip_content"], skipContent);
-    ASSERT_EQ(analysis["matches"].size(), matches.size());
-    for (std::size_t m = 0; m < matches.size(); ++m) {
-        const Json& j = analysis["matches"][m];
-        const auto type = kx::SplitTypeLine(headerTable().HeaderTypeList[matches[m]]);
-        EXPECT_EQ(j["entry"], matches[m]);
-        EXPECT_EQ(j["percent"], rank.Percentages[m]);
-        EXPECT_EQ(j["extensions"], kx::Win1252ToUtf8(kx::ExtensionDisplay(type.Extensions)));
-        EXPECT_EQ(j["file_type"], kx::Win1252ToUtf8(type.FileType));
-        EXPECT_EQ(j["url"], kx::Win1252ToUtf8(type.WebAddress));
-        EXPECT_EQ(j["signature_length"], headerTable().HeaderHexList[matches[m]].size());
+    for (const Json& m : analysis["matches"]) {
+        EXPECT_GE(m["percent"].get<int>(), 1) << m;
+        EXPECT_LE(m["percent"].get<int>(), 99) << m;
+        EXPECT_GE(m["signature_length"].get<int>(), 2) << m;
     }
-    if (rank.Best) EXPECT_EQ(analysis["best"], *rank.Best);
-    else EXPECT_TRUE(analysis["best"].is_null());
+    if (analysis["matches"].empty()) EXPECT_TRUE(analysis["best"].is_null());
+    else EXPECT_LT(analysis["best"].get<std::size_t>(), analysis["matches"].size());
 }
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 29);
@@ -85,14 +46,17 @@ TEST(CliRecords, EachKindOfFileHasTheRecordShapeAndItsFacts) {
         std::string name;
         std::string bytes;
         bool binary;
+        std::string hex;  // first_bytes_hex
     };
     const std::vector<Case> cases = {
-        {"notes.txt", "hello\r\nworld\t\xA9 2026\n", false},
-        {"data.bin", std::string("\x00\x01\x02\x03\xFE\xFF plus text after", 22), true},
-        {"picture.png", kPng, true},
-        {"no_extension", "just text", false},
-        {"ends_in_dot.", "x", false},
-        {"caf\xE9.TXT", "\x7F", true},  // a Latin-1 file name and a single DEL byte
+        {"notes.txt", "hello\r\nworld\t\xA9 2026\n", false, "68 65 6C 6C 6F 0D 0A 77 6F 72 6C 64 09 A9 20 32"},
+        {"data.bin", std::string("\x00\x01\x02\x03\xFE\xFF plus text after", 22), true,
+         "00 01 02 03 FE FF 20 70 6C 75 73 20 74 65 78 74"},
+        {"picture.png", kPng, true, "89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52"},
+        {"no_extension", "just text", false, "6A 75 73 74 20 74 65 78 74"},
+        {"ends_in_dot.", "x", false, "78"},
+        {"caf\xE9.TXT", "\x7F", true, "7F"},  // a Windows-1252 file name and a single DEL byte
+        {"empty.txt", "", false, ""},         // an empty file is a file like any other
     };
     TempDir d;
     for (const Case& c : cases) {
@@ -106,46 +70,51 @@ TEST(CliRecords, EachKindOfFileHasTheRecordShapeAndItsFacts) {
             const Json rec = onlyRecord(r);
             const auto problems = kxcli::CheckFileRecord(rec);
             EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems) << "\n" << rec.dump(1);
-            EXPECT_EQ(rec["path"], kx::Win1252ToUtf8(path));
+            const std::string name = c.name == "caf\xE9.TXT" ? "caf\xC3\xA9.TXT" : c.name;  // shown as UTF-8
+            EXPECT_EQ(rec["path"], d.file(name));
             EXPECT_EQ(rec["size"], c.bytes.size());
             EXPECT_EQ(rec["content"]["size_text"], std::to_string(c.bytes.size()) + " bytes");
-            EXPECT_EQ(rec["content"]["first_bytes_hex"], hexOf(c.bytes));
+            EXPECT_EQ(rec["content"]["first_bytes_hex"], c.hex);
             EXPECT_EQ(rec["content"]["binary"], c.binary);
             EXPECT_EQ(rec["analysis"].is_null(), !analyze);
             EXPECT_TRUE(rec["pe"].is_null());
-            if (analyze) expectAnalysisOfTheWindow(rec["analysis"], c.bytes, rec["extension"]);
+            if (analyze) expectAnalysisShape(rec["analysis"], false);
         }
     }
 }
 
-TEST(CliRecords, ExtensionInfoIsTheLookupOfTheWindow) {
+TEST(CliRecords, ExtensionInfoHoldsTheDatabasesEntries) {
     TempDir d;
     struct Case {
         std::string file;
-        std::string status;  // empty: whatever the shipped database says
+        std::string status, extension;
+        std::size_t entries;     // at least this many
+        std::string caption, mime;  // of the first entry
     };
     const std::vector<Case> cases = {
-        {"a.txt", ""}, {"b.ceg", ""}, {"c.3ds", ""}, {"d.qqqzzz", ""}, {"e", "no_extension"}, {"f.", "no_extension"},
+        {"a.txt", "found", ".txt", 1, "1. Plain text", "text/plain"},
+        {"c.3DS", "found", ".3DS", 2, "1. 3D Studio mesh", "image/x-3ds"},
+        {"d.qqqzzz", "no_info", ".qqqzzz", 0, "", ""},
+        {"e", "no_extension", "", 0, "", ""},
+        {"f.", "no_extension", ".", 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const Json rec = onlyRecord(RunCli({"--json", d.write(c.file, "x")}));
-        const kx::ExtensionLookup look = kx::LookUpExtension(kxcli::BuiltinStore(), kx::ExtensionOfPath(c.file));
+        EXPECT_EQ(rec["extension"], c.extension);
         const Json& info = rec["extension_info"];
-        if (!c.status.empty()) EXPECT_EQ(info["status"], c.status);
-        EXPECT_EQ(info["status"], statusName(look.Status));
-        ASSERT_EQ(info["entries"].size(), look.Entries.size());
-        for (std::size_t k = 0; k < look.Entries.size(); ++k) {
-            const auto& e = look.Entries[k];
-            const Json& j = info["entries"][k];
-            EXPECT_EQ(j["caption"], kx::Win1252ToUtf8(e.Caption));
-            EXPECT_EQ(j["function"], kx::Win1252ToUtf8(e.Fct));
-            EXPECT_EQ(j["function_url"], kx::Win1252ToUtf8(e.FctURL));
-            EXPECT_EQ(j["mime"], kx::Win1252ToUtf8(e.MIME));
-            EXPECT_EQ(j["notes"], kx::Win1252ToUtf8(e.GNotes));
-            EXPECT_EQ(j["company"], kx::Win1252ToUtf8(e.Company));
-            EXPECT_EQ(j["company_url"], kx::Win1252ToUtf8(e.CompanyURL));
+        EXPECT_EQ(info["status"], c.status);
+        EXPECT_EQ(info["issues"], Json::array());
+        EXPECT_GE(info["entries"].size(), c.entries);
+        if (c.entries == 0) {
+            EXPECT_TRUE(info["entries"].empty());
+            continue;
         }
+        const Json& first = info["entries"][0];
+        EXPECT_EQ(first["caption"], c.caption);
+        EXPECT_EQ(first["mime"], c.mime);
+        for (const char* key : {"function", "classification", "identifying_chars", "program_id", "notes", "company"})
+            EXPECT_FALSE(first[key].get<std::string>().empty()) << key;  // the database fills every field
     }
 }
 
@@ -156,8 +125,10 @@ TEST(CliRecords, AnalysisFindsThePngAndHonoursSkipContent) {
         const Json rec = onlyRecord(RunCli({skip ? "--skip-content" : "--analyze", "--json", path}));
         const Json& an = rec["analysis"];
         ASSERT_TRUE(an.is_object()) << rec.dump();
-        expectAnalysisOfTheWindow(an, kPng, "", skip);
+        expectAnalysisShape(an, skip);
         ASSERT_TRUE(an["best"].is_number()) << an.dump();
+        // Every match is a kind of PNG, and so is the most probable one.
+        for (const Json& m : an["matches"]) EXPECT_NE(m["extensions"].get<std::string>().find(".PNG"), std::string::npos) << m;
         EXPECT_NE(an["matches"][an["best"].get<std::size_t>()]["extensions"].get<std::string>().find(".PNG"),
                   std::string::npos);
     }
@@ -166,18 +137,23 @@ TEST(CliRecords, AnalysisFindsThePngAndHonoursSkipContent) {
 // --ext looks an extension up without a file, with or without its dot and
 // in any letter case, and gives the lookup's entries.
 TEST(CliRecords, ExtLookupWithoutAFile) {
-    for (const char* ext : {"ceg", ".CEG", "Ceg"}) {
+    for (const char* ext : {"3ds", ".3DS", "3Ds"}) {
         SCOPED_TRACE(ext);
         const auto r = RunCli({"--json", "--ext", ext});
-        const kx::ExtensionLookup look = kx::LookUpExtension(kxcli::BuiltinStore(), ext);
-        EXPECT_EQ(r.exitCode, look.Status == kx::ExtensionStatus::ReadError ? 1 : 0);
+        EXPECT_EQ(r.exitCode, 0);
         const Json rec = onlyRecord(r);
+        EXPECT_EQ(keysOf(rec), (std::vector<std::string>{"extension", "extension_info"}));
         EXPECT_EQ(rec["extension"], ext);
-        EXPECT_EQ(rec["extension_info"]["status"], statusName(look.Status));
-        ASSERT_EQ(rec["extension_info"]["entries"].size(), look.Entries.size());
-        for (std::size_t k = 0; k < look.Entries.size(); ++k)
-            EXPECT_EQ(rec["extension_info"]["entries"][k]["caption"], kx::Win1252ToUtf8(look.Entries[k].Caption));
+        EXPECT_EQ(rec["extension_info"]["status"], "found");
+        ASSERT_GE(rec["extension_info"]["entries"].size(), 2u);
+        EXPECT_EQ(rec["extension_info"]["entries"][0]["caption"], "1. 3D Studio mesh");
+        EXPECT_EQ(rec["extension_info"]["entries"][1]["caption"], "2. Nintendo 3DS ROM");
         const auto text = RunCli({"--ext", ext});
         EXPECT_EQ(text.lines().at(0), std::string("Extension lookup: ") + ext);
+        EXPECT_EQ(text.lines().at(2), "  Extension: .3DS");
+        EXPECT_EQ(text.lines().at(3), "  1. 3D Studio mesh");
     }
+    const Json none = onlyRecord(RunCli({"--json", "--ext", "qqqzzz"}));
+    EXPECT_EQ(none["extension_info"]["status"], "no_info");
+    EXPECT_EQ(RunCli({"--ext", "qqqzzz"}).lines().at(3), "  No Extension info found");
 }

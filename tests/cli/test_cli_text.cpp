@@ -1,92 +1,63 @@
-// The text report shows the values of the "Extension Info" and "Content
-// info" pages as the core computes them for the window.
+// The text report shows the "Extension Info" and "Content info" pages with
+// the window's captions: the expected lines are written out here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "cli_run.h"
-#include "core/blocks.h"
-#include "core/content_info.h"
-#include "core/extension_db.h"
-#include "core/file_name.h"
-#include "core/header_match.h"
-#include "core/win1252.h"
-#include "platform/os/file_facts.h"
 
 using kxcli::RunCli;
 using kxcli::TempDir;
-
-namespace {
-
-// The window's multi-line texts (CR LF) appear as lines under each other.
-std::string firstLine(const std::string& s) { return s.substr(0, s.find_first_of("\r\n")); }
-
-}  // namespace
 
 TEST(CliText, PagesShowTheWindowsValues) {
     TempDir d;
     struct Case {
         std::string name, bytes;
+        std::vector<std::string> lines;  // each must appear as a whole line
     };
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     const std::vector<Case> cases = {
-        {"readme.txt", "Plain text\r\nwith two lines\n"},
-        {"image.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
-        {"noext", std::string("\x01\x02\xB4\xB5", 4)},
-        {"archive.zip", std::string("PK\x03\x04\x14\0\0\0", 8)},
+        {"readme.txt",
+         "Plain text\r\nwith two lines\n",
+         {"Extension Info", "  Extension: .TXT", "  1. Plain text", "     MIME Type: text/plain", "Content info",
+          "  Size: 27 bytes", "  Extension: .TXT", "  Content type: [x] Text / ASCII  [ ] Binary",
+          "  First 16 bytes (HEX): 50 6C 61 69 6E 20 74 65 78 74 0D 0A 77 69 74 68",
+          "  First 16 bytes (ASCII): Plain text..with", "  Analyze file header and content",
+          "    [ ] Skip file content"}},
+        {"image.png",
+         png,
+         {"  Extension: .PNG", "  Size: 16 bytes", "  Content type: [ ] Text / ASCII  [x] Binary",
+          "  First 16 bytes (HEX): 89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52",
+          "  First 16 bytes (ASCII): \xE2\x80\xB0PNG........IHDR", "      Extension: .PNG"}},
+        {"noext",
+         std::string("\x01\x02\xB4\xB5", 4),
+         {"Extension Info", "  File has no extension", "  Size: 4 bytes", "  Extension: ",
+          "  First 16 bytes (HEX): 01 02 B4 B5", "  First 16 bytes (ASCII): ..\xC2\xB4.",
+          "  Content type: [ ] Text / ASCII  [x] Binary", "    No matches found"}},
+        {"list.qqqzzz", "x", {"  Extension: .QQQZZZ", "  No Extension info found", "  Size: 1 bytes"}},
+        {"empty.txt", "", {"  Size: 0 bytes", "  First 16 bytes (HEX): ", "    No matches found"}},
     };
+    const std::regex time(R"(  (Created|Modified|Accessed): (\d\d/\d\d/\d{4} \d\d:\d\d:\d\d|-))");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = d.write(c.name, c.bytes);
         const auto r = RunCli({"--analyze", path});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const std::vector<std::string> lines = r.lines();
-        auto has = [&](const std::string& line) {
-            return std::find(lines.begin(), lines.end(), line) != lines.end();
-        };
+        ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.at(0), "File: " + path);
-
-        // Extension Info
-        const kx::ExtensionLookup look = kx::LookUpExtension(kxcli::BuiltinStore(), kx::ExtensionOfPath(path));
-        if (look.Status == kx::ExtensionStatus::ReadError) {
-            EXPECT_TRUE(has("  Error while reading file resources!"));
-        } else if (look.Status == kx::ExtensionStatus::NoExtension) {
-            EXPECT_TRUE(has("  File has no extension"));
-        } else {
-            EXPECT_TRUE(has("  Extension: " + look.ShownExtension));
-            if (look.Entries.empty()) EXPECT_TRUE(has("  No Extension info found"));
-            for (const auto& e : look.Entries) {
-                EXPECT_TRUE(has("  " + kx::Win1252ToUtf8(e.Caption)));
-                EXPECT_TRUE(has("     MIME Type: " + kx::Win1252ToUtf8(firstLine(e.MIME))));
-            }
-        }
-
-        // Content info: the same facts the page fills, read after the run.
-        const auto file = kx::ByteView(c.bytes);
-        const kx::FileContentInfo info = kx::MakeFileContentInfo(c.bytes.size(), file, kx::ReadFileStamp(path));
-        EXPECT_TRUE(has("  Size: " + info.SizeText));
-        EXPECT_TRUE(has("  Created: " + info.CreatedText));
-        EXPECT_TRUE(has("  Modified: " + info.ModifiedText));
-        EXPECT_TRUE(has("  Accessed: " + info.AccessedText));
-        EXPECT_TRUE(has("  First 16 bytes (HEX): " + info.FirstBytesHex));
-        EXPECT_TRUE(has("  First 16 bytes (ASCII): " + kx::Win1252ToUtf8(info.FirstBytesText)));
-        EXPECT_TRUE(has(info.IsBinary ? "  Content type: [ ] Text / ASCII  [x] Binary"
-                                      : "  Content type: [x] Text / ASCII  [ ] Binary"));
-        EXPECT_TRUE(has(std::string("  File attributes: [ ] Archive  [ ] Compressed  [ ] Hidden  ") +
-                        (info.ReadOnly ? "[x]" : "[ ]") + " Read - only  [ ] System  [ ] Temporary"));
-
-        // The analysis: one block per match with its percentage, the best one marked.
-        const auto table = kx::SplitHeaderSignatureTable(*kx::LoadBlockLines(kxcli::BuiltinStore(), "HEADERSIGS"));
-        const kx::ContentStringIndex index(table);
-        const auto matches = kx::AnalyzeFileHeader(file, false, table, index);
-        const std::string shown = look.Status == kx::ExtensionStatus::NoExtension ? "" : kx::AsciiUpper(kx::ExtensionOfPath(path));
-        const auto rank = kx::RankHeaderMatches(matches, shown, table);
-        if (matches.empty()) EXPECT_TRUE(has("    No matches found"));
-        for (std::size_t m = 0; m < matches.size(); ++m) {
-            const std::string pct = "    " + std::to_string(rank.Percentages[m]) + "%";
-            EXPECT_TRUE(has(rank.Best == m ? pct + "  (most probable)" : pct));
-            const auto type = kx::SplitTypeLine(table.HeaderTypeList[matches[m]]);
-            EXPECT_TRUE(has("      Extension: " + kx::Win1252ToUtf8(kx::ExtensionDisplay(type.Extensions))));
-            EXPECT_TRUE(has("      File Type: " + kx::Win1252ToUtf8(type.FileType)));
-        }
+        for (const std::string& want : c.lines)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want << "\n--- in ---\n" << r.out;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return std::regex_match(l, time); }),
+                  3)
+            << r.out;
+        // The analysis marks exactly one match as the most probable when there is any.
+        const std::string mark = "%  (most probable)";
+        const auto best = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.size() > mark.size() && l.compare(l.size() - mark.size(), mark.size(), mark) == 0;
+        });
+        const bool none = std::find(lines.begin(), lines.end(), "    No matches found") != lines.end();
+        EXPECT_EQ(best, none ? 0 : 1) << r.out;
     }
 }

@@ -162,8 +162,8 @@ private slots:
         for (int i = 0; i < 3 * 4 + 2; ++i) text += "line" + std::to_string(i) + "\r\n";
         blocks.add("HEADERSIGS", text);
         auto w = MakeMainWindow(blocks.store);
-        QCOMPARE(w->HeaderHexList.size(), size_t(4));
-        QCOMPARE(w->HeaderTypeList.back(), std::string("line11"));
+        QCOMPARE(w->HeaderTable->HeaderHexList.size(), size_t(4));
+        QCOMPARE(w->HeaderTable->HeaderTypeList.back(), std::string("line11"));
     }
 
     void dropAnalysesEveryExistingFileInTurn() {

@@ -132,6 +132,75 @@ private slots:
         QCOMPARE(rows, (QStringList{"0003|Alpha|      X", "0001|Beta| ", "0002|Gamma| "}));
     }
 
+    // Damage is shown: an export whose address cannot be read shows "-" for
+    // its RVA and offset (one in no section keeps the offset 00000000), a
+    // name outside the file "-", and a cut list "(truncated)".
+    void damagedTablesShowDashesAndTruncatedNotes() {
+        PeBuilder b;
+        b.imports.push_back({"KERNEL32.DLL", {{"ExitProcess", 0x01A2}, PeImport("Sleep", 0x0588)}});
+        PeExports e;
+        e.dllName = "beta.dll";
+        e.functions = {PeExportFunction(0x1010), PeExportFunction(0x900000)};
+        e.names = {{"Known", 0}, {"NoSection", 1}, {"Lost", 5}};
+        b.exports = e;
+        PeImageBytes img = b.Build();
+        img.Put32(img.layout.libraries[0].lookup + 4, 0x7FFFFFF0);  // Sleep's name record outside the file
+        auto w = open(img, "beta.dll");
+        QStringList exportRows, importRows;
+        bool exportNote = true, importNote = true;
+        OnNextModal([&](QWidget* modal) {
+            auto* f3 = qobject_cast<kx::TForm3*>(modal);
+            if (!f3) return;
+            for (int i = 0; i < f3->ListView1->topLevelItemCount(); ++i)
+                exportRows << rowTexts(f3->ListView1->topLevelItem(i)).join('|');
+            exportNote = f3->TruncatedNote->isVisible();
+            f3->Button1->click();
+        });
+        w->Button6->click();
+        QCOMPARE(exportRows.size(), 3);
+        QVERIFY2(exportRows[0].startsWith("0001|00001010|"), qPrintable(exportRows[0]));
+        QCOMPARE(exportRows[1], QString("0002|00900000|00000000|NoSection| "));
+        QCOMPARE(exportRows[2], QString("0006|-|-|Lost| "));
+        QVERIFY(!exportNote);  // every name was read
+        OnNextModal([&](QWidget* modal) {
+            auto* f2 = qobject_cast<kx::TForm2*>(modal);
+            if (!f2) return;
+            f2->ListBox1->setCurrentRow(0);
+            for (int i = 0; i < f2->ListView1->topLevelItemCount(); ++i)
+                importRows << rowTexts(f2->ListView1->topLevelItem(i)).mid(1).join('|');  // without the thunk offset
+            importNote = f2->TruncatedNote->isVisible();
+            f2->Button1->click();
+        });
+        w->Button3->click();
+        QCOMPARE(importRows.size(), 2);
+        QVERIFY2(importRows[0].endsWith("|01A2|ExitProcess"), qPrintable(importRows[0]));
+        QCOMPARE(importRows[1], QString("7FFFFFF0|-|-"));  // no name, so no hint either
+        QVERIFY(!importNote);
+    }
+
+    // Headers that leave the file and an entry point in no section are said
+    // under the header values; a whole image shows no note.
+    void imageDamageIsNotedUnderTheHeaderValues() {
+        PeBuilder whole;
+        auto w = open(whole.Build());
+        QVERIFY(w->ImageIssuesNote->isHidden());
+
+        PeBuilder lost;
+        lost.entryPoint = 0x00F00000;
+        w = open(lost.Build(), "lost.exe");
+        QVERIFY(!w->ImageIssuesNote->isHidden());
+        QCOMPARE(w->ImageIssuesNote->text(), QString("(entry point lies in no section)"));
+        QCOMPARE(w->EntryPointRAW->memoText(), QString("-"));
+
+        const PeImageBytes img = whole.Build();
+        PeImageBytes cut = img;
+        cut.Resize(img.layout.dataDirectories + 8);
+        w = open(cut, "cut.exe");
+        QVERIFY2(w->ImageIssuesNote->text().startsWith("(headers reach past the end of the file"),
+                 qPrintable(w->ImageIssuesNote->text()));
+        QVERIFY(!w->SectionsTruncatedNote->isHidden());
+    }
+
     void viewExportsWithoutATableSaysSo() {
         BoxRecorder boxes;
         auto w = open(PeBuilder().Build());

@@ -1,6 +1,7 @@
 // The PE page's help, the section characteristics window and the OEP finder.
 #include <QtTest>
 
+#include "common/pe_builder.h"
 #include "kx_test_env.h"
 #include "platform/oep_plugin.h"
 #include "ui/characteristics.h"
@@ -74,21 +75,31 @@ private slots:
     }
 
     void sectionFlagsAreSpelledOut_data() {
-        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("section");
         QTest::addColumn<QStringList>("checked");
-        QTest::newRow("code") << "60000020"
-                              << QStringList{"Executable as code", "Readable", "Contains executable code"};
-        QTest::newRow("data") << "C0000040" << QStringList{"Readable", "Writeable", "Contains initialized data"};
-        QTest::newRow("bss") << "E0000080"
-                             << QStringList{"Executable as code", "Readable", "Writeable",
-                                            "Contains uninitialized data"};
-        QTest::newRow("alignment only") << "00300000" << QStringList{};
+        QTest::newRow("code 60000020") << 0
+                                       << QStringList{"Executable as code", "Readable", "Contains executable code"};
+        QTest::newRow("data C0000040") << 1 << QStringList{"Readable", "Writeable", "Contains initialized data"};
+        QTest::newRow("bss E0000080") << 2
+                                      << QStringList{"Executable as code", "Readable", "Writeable",
+                                                     "Contains uninitialized data"};
+        QTest::newRow("alignment only 00300000") << 3 << QStringList{};
     }
+    // The window shows the flags of the section chosen in the list.
     void sectionFlagsAreSpelledOut() {
-        QFETCH(QString, value);
+        QFETCH(int, section);
         QFETCH(QStringList, checked);
-        auto w = window();
-        auto* row = new QTreeWidgetItem(w->ListView1, {".text", "00001000", "00000100", "00000400", "00000200", value});
+        kxtest::PeBuilder b;
+        b.sections = {kxtest::PeSection{".text", 0x1000, 0x1000, 0x200, 0x60000020, {}, {}},
+                      kxtest::PeSection{".data", 0x2000, 0x1000, 0x200, 0xC0000040, {}, {}},
+                      kxtest::PeSection{".bss", 0x3000, 0x1000, 0x200, 0xE0000080, {}, {}},
+                      kxtest::PeSection{".align", 0x4000, 0x1000, 0x200, 0x00300000, {}, {}}};
+        const kxtest::PeImageBytes img = b.Build();
+        auto w = MakeMainWindow(blocks.store, {WriteFile(home->path() + "/four.exe",
+                                                         QByteArray(reinterpret_cast<const char*>(img.bytes.data()),
+                                                                    static_cast<int>(img.bytes.size())))});
+        QCOMPARE(w->ListView1->topLevelItemCount(), 4);
+        auto* row = w->ListView1->topLevelItem(section);
         row->setSelected(true);
         QStringList seen;
         bool pressesIgnored = true;

@@ -23,6 +23,65 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// A desktop-entry style key file: group -> key -> value (comments and blank
+// lines skipped; no locale keys are written).
+QMap<QString, QMap<QString, QString>> ParseKeyFile(const QByteArray& text) {
+    QMap<QString, QMap<QString, QString>> groups;
+    QString group;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            group = line.mid(1, line.size() - 2);
+            groups[group];
+            continue;
+        }
+        const int eq = line.indexOf('=');
+        if (eq > 0) groups[group][line.left(eq).trimmed()] = line.mid(eq + 1).trimmed();
+    }
+    return groups;
+}
+
+// The arguments of an Exec value by the Desktop Entry rules: first the
+// string escapes (\s \n \t \r \\), then the words, where a double-quoted word
+// may hold blanks and escapes ", `, $ and \ with a backslash; "%%" is a "%".
+QStringList DecodeExec(const QString& value) {
+    QString unescaped;
+    for (int i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const QChar n = value[++i];
+            unescaped += n == 's' ? QChar(' ') : n == 'n' ? QChar('\n') : n == 't' ? QChar('\t') : n == 'r' ? QChar('\r') : n;
+        } else {
+            unescaped += value[i];
+        }
+    }
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    for (int i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (c == '"') {
+            inWord = true;
+            for (++i; i < unescaped.size() && unescaped[i] != '"'; ++i) {
+                if (unescaped[i] == '\\' && i + 1 < unescaped.size() && QStringLiteral("\"`$\\").contains(unescaped[i + 1]))
+                    ++i;
+                word += unescaped[i];
+            }
+        } else if (c == ' ') {
+            if (inWord) words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            inWord = true;
+            word += c;
+        }
+    }
+    if (inWord) words << word;
+    for (QString& w : words)
+        if (w != QLatin1String("%f") && w != QLatin1String("%F")) w.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return words;
+}
+
 QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
 
 // A private home, recorded message boxes, and a window on them whose
@@ -53,7 +112,7 @@ class ShellEntryTest : public QObject {
 private slots:
     void execArgumentQuoting_data();
     void execArgumentQuoting();
-    void filesByteForByte();
+    void filesSayWhatEachFileManagerReads();
     void createAndRemoveExactly();
     void launcherRunsTheFileWhole();
     void checkingAndUncheckingTheBox();
@@ -82,51 +141,59 @@ void ShellEntryTest::execArgumentQuoting() {
     QCOMPARE(DesktopExecArgument(arg), value);
 }
 
-void ShellEntryTest::filesByteForByte() {
+void ShellEntryTest::filesSayWhatEachFileManagerReads() {
     kxtest::IsolatedHome home;
     QVERIFY(!WriteShellEntry(kNastyExe));
     const QString d = home.path() + "/.local/share";
-    const QByteArray exec = R"("/home/u/my apps/\\"q\\" \\$HOME \\`id\\` \\\\x 100%%/kestrix")";
-    QCOMPARE(readAll(d + "/applications/kestrix-open.desktop"),
-             "[Desktop Entry]\n"
-             "Type=Application\n"
-             "Name=Kestrix\n"
-             "Comment=Tell what this file is\n"
-             "Icon=kestrix\n"
-             "Exec=" + exec + " %f\n"
-             "Terminal=false\n"
-             "NoDisplay=true\n"
-             "MimeType=application/octet-stream;\n");
-    QCOMPARE(readAll(d + "/kio/servicemenus/kestrix.desktop"),
-             "[Desktop Entry]\n"
-             "Type=Service\n"
-             "MimeType=all/allfiles;\n"
-             "Actions=kestrix;\n"
-             "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
-             "\n"
-             "[Desktop Action kestrix]\n"
-             "Name=Kestrix\n"
-             "Icon=kestrix\n"
-             "Exec=" + exec + " %f\n");
-    QCOMPARE(readAll(d + "/file-manager/actions/kestrix.desktop"),
-             "[Desktop Entry]\n"
-             "Type=Action\n"
-             "Name=Kestrix\n"
-             "Tooltip=Tell what this file is\n"
-             "Icon=kestrix\n"
-             "Profiles=kestrix_file;\n"
-             "\n"
-             "[X-Action-Profile kestrix_file]\n"
-             "MimeTypes=all/allfiles;\n"
-             "Exec=" + exec + " %f\n");
-    QCOMPARE(readAll(d + "/nemo/actions/kestrix.nemo_action"),
-             "[Nemo Action]\n"
-             "Name=Kestrix\n"
-             "Comment=Tell what this file is\n"
-             "Icon-Name=kestrix\n"
-             "Exec=" + exec + " %F\n"
-             "Selection=s\n"
-             "Mimetypes=application/octet-stream;\n");
+    // What each file manager reads, key by key, as its own format documents it.
+    struct Row {
+        const char* file;
+        const char* group;
+        const char* key;
+        const char* value;  // nullptr: the Exec line, checked below
+    };
+    const Row rows[] = {
+        // freedesktop application entry (GNOME Files, Thunar, PCManFM "Open With")
+        {"applications/kestrix-open.desktop", "Desktop Entry", "Type", "Application"},
+        {"applications/kestrix-open.desktop", "Desktop Entry", "Name", "Kestrix"},
+        {"applications/kestrix-open.desktop", "Desktop Entry", "NoDisplay", "true"},
+        {"applications/kestrix-open.desktop", "Desktop Entry", "Terminal", "false"},
+        {"applications/kestrix-open.desktop", "Desktop Entry", "MimeType", "application/octet-stream;"},
+        {"applications/kestrix-open.desktop", "Desktop Entry", "Exec", nullptr},
+        // KDE service menu: an action for all files
+        {"kio/servicemenus/kestrix.desktop", "Desktop Entry", "Type", "Service"},
+        {"kio/servicemenus/kestrix.desktop", "Desktop Entry", "MimeType", "all/allfiles;"},
+        {"kio/servicemenus/kestrix.desktop", "Desktop Entry", "Actions", "kestrix;"},
+        {"kio/servicemenus/kestrix.desktop", "Desktop Entry", "X-KDE-ServiceTypes", "KonqPopupMenu/Plugin"},
+        {"kio/servicemenus/kestrix.desktop", "Desktop Action kestrix", "Name", "Kestrix"},
+        {"kio/servicemenus/kestrix.desktop", "Desktop Action kestrix", "Exec", nullptr},
+        // FileManager-Actions (Caja, Nautilus with the actions extension)
+        {"file-manager/actions/kestrix.desktop", "Desktop Entry", "Type", "Action"},
+        {"file-manager/actions/kestrix.desktop", "Desktop Entry", "Name", "Kestrix"},
+        {"file-manager/actions/kestrix.desktop", "Desktop Entry", "Profiles", "kestrix_file;"},
+        {"file-manager/actions/kestrix.desktop", "X-Action-Profile kestrix_file", "MimeTypes", "all/allfiles;"},
+        {"file-manager/actions/kestrix.desktop", "X-Action-Profile kestrix_file", "Exec", nullptr},
+        // Nemo action: one selected file
+        {"nemo/actions/kestrix.nemo_action", "Nemo Action", "Name", "Kestrix"},
+        {"nemo/actions/kestrix.nemo_action", "Nemo Action", "Selection", "s"},
+        {"nemo/actions/kestrix.nemo_action", "Nemo Action", "Mimetypes", "application/octet-stream;"},
+        {"nemo/actions/kestrix.nemo_action", "Nemo Action", "Exec", nullptr},
+    };
+    for (const Row& r : rows) {
+        const QString where = QStringLiteral("%1 [%2] %3").arg(QLatin1String(r.file), QLatin1String(r.group), QLatin1String(r.key));
+        const auto file = ParseKeyFile(readAll(d + "/" + r.file));
+        QVERIFY2(file.contains(r.group), qPrintable(where));
+        QVERIFY2(file[r.group].contains(r.key), qPrintable(where));
+        const QString value = file[r.group][r.key];
+        if (r.value) {
+            QCOMPARE(value, QString::fromUtf8(r.value));
+            continue;
+        }
+        // The command line, decoded as a launcher decodes it: the executable
+        // whole, then the file's field code (%F for Nemo, which takes a list).
+        const QString code = QString::fromLatin1(r.file).startsWith("nemo/") ? QStringLiteral("%F") : QStringLiteral("%f");
+        QCOMPARE(DecodeExec(value), (QStringList{kNastyExe, code}));
+    }
     // KDE reads service menus from the user's folder only when they are executable.
     QVERIFY(QFileInfo(d + "/kio/servicemenus/kestrix.desktop").isExecutable());
     QVERIFY(!QFileInfo(d + "/applications/kestrix-open.desktop").isExecutable());

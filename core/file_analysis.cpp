@@ -1,0 +1,194 @@
+#include "core/file_analysis.h"
+
+#include "core/file_name.h"
+
+namespace kx {
+
+Databases LoadDatabases(const BlockStore& blocks, bool withHeaderSignatures) {
+    Databases db;
+    auto pe = LoadPeSignatureBlock(blocks);  // patterns are prepared on first use
+    if (!pe) {
+        db.Error = kDatabaseError;
+        return db;
+    }
+    std::shared_ptr<const HeaderSignatureTable> table;
+    std::shared_ptr<const ContentStringIndex> index;
+    if (withHeaderSignatures) {
+        auto loaded = LoadHeaderSignatureBlock(blocks);
+        if (!loaded) {
+            db.Error = kDatabaseError;
+            return db;
+        }
+        table = std::make_shared<const HeaderSignatureTable>(std::move(*loaded));
+        index = std::make_shared<const ContentStringIndex>(HeaderTableRef(*table));
+    }
+    db.Blocks = &blocks;
+    db.PeSignatures = std::make_shared<const PeSignatureList>(std::move(*pe));
+    db.HeaderTable = std::move(table);
+    db.HeaderIndex = std::move(index);
+    return db;
+}
+
+std::string HardcoreOutcome::Text() const {
+    std::string text = HardcoreResult(Scan);
+    return text.empty() ? std::string(kNothingFound) : text;
+}
+
+HeaderAnalysis RankedHeaderAnalysis(const std::vector<std::uint32_t>& matches, bool skipContent,
+                                    std::string_view shownExtension, HeaderTableRef table) {
+    const HeaderRanking rank = RankHeaderMatches(matches, shownExtension, table);
+    HeaderAnalysis a;
+    a.SkipContent = skipContent;
+    a.Best = rank.Best;
+    a.Matches.reserve(matches.size());
+    for (std::size_t m = 0; m < matches.size(); ++m) {
+        const std::uint32_t k = matches[m];
+        HeaderType type = SplitTypeLine(table.HeaderTypeList[k]);
+        HeaderMatchInfo info;
+        info.Entry = k;
+        info.Percent = m < rank.Percentages.size() ? rank.Percentages[m] : 0;
+        info.Extensions = ExtensionDisplay(type.Extensions);
+        info.FileType = std::move(type.FileType);
+        info.WebAddress = std::move(type.WebAddress);
+        info.SignatureLength = table.HeaderHexList[k].size();
+        a.Matches.push_back(std::move(info));
+    }
+    return a;
+}
+
+HeaderAnalysis AnalyzeHeader(ByteView view, bool skipContent, std::string_view shownExtension,
+                             const HeaderSignatureTable& table, const ContentStringIndex& index) {
+    const std::vector<std::uint32_t> matches = AnalyzeFileHeader(view, skipContent, table, index);
+    return RankedHeaderAnalysis(matches, skipContent, shownExtension, table);
+}
+
+HardcoreOutcome RunHardcore(ByteView view, const PeImage& image, const PeSignatureList& signatures) {
+    const HardcoreWindow window = GetHardcoreWindow(view, image);
+    HardcoreOutcome h;
+    h.SectionFound = window.SectionFound;
+    h.CutAtEnd = window.CutAtEnd;
+    h.Scan = ScanHardcore(ByteView(window.Bytes.data(), window.Bytes.size()), signatures);
+    return h;
+}
+
+PeSummary SummarizePe(PeAnalysis analysis) {
+    PeSummary s;
+    s.Text = FormatPeMainInfo(analysis.Image);
+    s.Analysis = std::move(analysis);
+    return s;
+}
+
+FileAnalysis AnalyzeFile(std::string_view path, std::uint64_t fileSize, ByteView view, const FileStamp& stamp,
+                         const Databases& db, const AnalysisOptions& options) {
+    FileAnalysis a;
+    a.Size = fileSize;
+    a.Extension = ExtensionOfPath(path);
+    if (db.Blocks) a.ExtensionInfo = LookUpExtension(*db.Blocks, a.Extension);
+    else a.ExtensionInfo.Status = ExtensionStatus::ReadError;
+    a.Content = MakeFileContentInfo(fileSize, view, stamp);
+    if (options.HeaderAnalysis && db.HeaderTable && db.HeaderIndex)
+        a.Header = AnalyzeHeader(view, options.SkipContent, a.ShownExtension(), *db.HeaderTable, *db.HeaderIndex);
+    if (db.PeSignatures) {
+        if (auto pe = AnalyzePe(view, *db.PeSignatures)) {
+            a.Pe = SummarizePe(std::move(*pe));
+            if (options.Hardcore) a.Pe->Hardcore = RunHardcore(view, a.Pe->Analysis.Image, *db.PeSignatures);
+        }
+    }
+    return a;
+}
+
+std::string_view ExportShownName(const TsampleListItem& item) {
+    std::string_view name = item.Name;
+    const std::string_view mark = kForwardedPrefix;
+    if (item.Forwarded && name.substr(0, mark.size()) == mark) name.remove_prefix(mark.size());
+    return name;
+}
+
+std::optional<std::uint32_t> ExportOffset(const TsampleListItem& item, const std::vector<SectionInfo>& sections) {
+    if (!item.RvaKnown || !FindSection(sections, item.RVA)) return std::nullopt;
+    return item.Offset;
+}
+
+namespace {
+void addIf(std::vector<Issue>& out, bool flag, const Issue& issue) {
+    if (flag) out.push_back(issue);
+}
+}  // namespace
+
+std::vector<Issue> Issues(const ExtensionLookup& lookup) {
+    std::vector<Issue> out;
+    addIf(out, lookup.Truncated, issue::ExtensionTruncated);
+    return out;
+}
+
+std::vector<Issue> Issues(const PeAnalysis& pe) {
+    std::vector<Issue> out;
+    addIf(out, pe.Image.HeadersShort, issue::HeadersShort);
+    addIf(out, pe.Image.SectionsTruncated, issue::SectionsTruncated);
+    addIf(out, pe.Detection.NoRawOffset, issue::EntryPointUnmapped);
+    addIf(out, !pe.Detection.NoRawOffset && pe.Detection.WindowShort, issue::EntryWindowShort);
+    addIf(out, pe.Imports.Truncated, issue::ImportsTruncated);
+    return out;  // the export table has issues of its own
+}
+
+std::vector<Issue> Issues(const ImportedLibrary& library) {
+    std::vector<Issue> out;
+    addIf(out, library.NameMissing, issue::NameMissing);
+    addIf(out, library.NameCut, issue::NameCut);
+    addIf(out, library.FunctionsTruncated, issue::FunctionsTruncated);
+    return out;
+}
+
+std::vector<Issue> Issues(const ImportedFunction& function) {
+    std::vector<Issue> out;
+    addIf(out, function.NameMissing, issue::NameMissing);
+    addIf(out, function.NameCut, issue::NameCut);
+    return out;
+}
+
+std::vector<Issue> Issues(const ExportTable& exports) {
+    std::vector<Issue> out;
+    if (exports.NoExportTable) return out;
+    addIf(out, exports.DirectoryShort, issue::ExportDirectoryShort);
+    addIf(out, exports.Directory.NameMissing, issue::NameMissing);
+    addIf(out, exports.Directory.NameCut, issue::NameCut);
+    addIf(out, exports.Truncated, issue::ExportsTruncated);
+    return out;
+}
+
+std::vector<Issue> Issues(const TsampleListItem& item, const std::vector<SectionInfo>& sections) {
+    std::vector<Issue> out;
+    addIf(out, !item.RvaKnown, issue::RvaUnknown);
+    addIf(out, item.RvaKnown && !FindSection(sections, item.RVA), issue::OffsetUnmapped);
+    addIf(out, item.NameMissing, issue::NameMissing);
+    addIf(out, item.NameCut, issue::NameCut);
+    return out;
+}
+
+std::vector<Issue> Issues(const HardcoreOutcome& hardcore) {
+    std::vector<Issue> out;
+    addIf(out, !hardcore.SectionFound, issue::HardcoreNoSection);
+    addIf(out, hardcore.SectionFound && hardcore.CutAtEnd, issue::HardcoreWindowCut);
+    addIf(out, hardcore.Scan.Failed, issue::HardcoreFailed);
+    return out;
+}
+
+std::string ShownName(std::string_view name, bool missing, bool cut) {
+    if (missing) return kNoOffsetText;
+    std::string shown(name);
+    if (cut) shown.append(" ").append(kTruncatedNote);
+    return shown;
+}
+
+std::string IssueNote(const std::vector<Issue>& issues) {
+    if (issues.empty()) return {};
+    std::string note = "(";
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+        if (i) note += "; ";
+        note += issues[i].Text;
+    }
+    note += ")";
+    return note;
+}
+
+}  // namespace kx

@@ -1,0 +1,178 @@
+// One file, analysed once: everything the pages of the window and the
+// records of kestrix-cli show, as plain values. The window, the JSON writer
+// and the text report render this result; none of them repeats a rule.
+//
+// Damage the readers noticed (cut tables, missing names, addresses that lead
+// nowhere) stays in the result as flags, and `Issues` turns them into short
+// codes and texts, so every face can show them the same way.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/blocks.h"
+#include "core/byte_view.h"
+#include "core/content_info.h"
+#include "core/extension_db.h"
+#include "core/hardcore.h"
+#include "core/header_match.h"
+#include "core/pe.h"
+#include "core/pe_analysis.h"
+#include "core/pe_signatures.h"
+
+namespace kx {
+
+// --- the databases ----------------------------------------------------------
+
+// The message shown when a database block cannot be read.
+inline constexpr const char* kDatabaseError =
+    "Error while reading file resources, probably corrupted file, please reinstall!";
+
+// The signature databases, loaded once and read-only afterwards; shared by
+// pointer so a worker can keep them alive while it runs.
+struct Databases {
+    const BlockStore* Blocks = nullptr;  // the extension blocks (not owned)
+    std::shared_ptr<const PeSignatureList> PeSignatures;
+    // Null unless loaded with the header signatures.
+    std::shared_ptr<const HeaderSignatureTable> HeaderTable;
+    std::shared_ptr<const ContentStringIndex> HeaderIndex;
+    // Empty when loading worked; otherwise kDatabaseError and the rest unset.
+    std::string Error;
+    bool ok() const { return Error.empty(); }
+};
+
+// Loads "PESIGS" and, when `withHeaderSignatures`, "HEADERSIGS" with its
+// content-string index from `blocks` (which must outlive the result).
+Databases LoadDatabases(const BlockStore& blocks, bool withHeaderSignatures);
+
+// --- damage -------------------------------------------------------------------
+
+// One thing a reader could not read as the format says. `Code` is stable
+// (the command line writes it into its records), `Text` is for people.
+struct Issue {
+    const char* Code;
+    const char* Text;
+    friend bool operator==(const Issue& a, const Issue& b) { return std::string_view(a.Code) == b.Code; }
+};
+
+// The codes, one per flag of the readers.
+namespace issue {
+inline constexpr Issue ExtensionTruncated{"extension_truncated", "extension entries cut short"};
+inline constexpr Issue HeadersShort{"headers_short", "headers reach past the end of the file"};
+inline constexpr Issue SectionsTruncated{"sections_truncated", "section table cut short"};
+inline constexpr Issue EntryPointUnmapped{"entry_point_unmapped", "entry point lies in no section"};
+inline constexpr Issue EntryWindowShort{"entry_window_short", "fewer than 341 bytes follow the entry point"};
+inline constexpr Issue ImportsTruncated{"imports_truncated", "import table cut short"};
+inline constexpr Issue NameMissing{"name_missing", "name lies outside the file"};
+inline constexpr Issue NameCut{"name_cut", "name cut short"};
+inline constexpr Issue FunctionsTruncated{"functions_truncated", "function list cut short"};
+inline constexpr Issue ExportDirectoryShort{"directory_short", "export directory cut short"};
+inline constexpr Issue ExportsTruncated{"exports_truncated", "export list cut short"};
+inline constexpr Issue RvaUnknown{"rva_unknown", "address unknown"};
+inline constexpr Issue OffsetUnmapped{"offset_unmapped", "address lies in no section"};
+inline constexpr Issue HardcoreNoSection{"hardcore_no_section", "no section holds the entry point: nothing scanned"};
+inline constexpr Issue HardcoreWindowCut{"hardcore_window_cut", "the file ends within the scanned bytes"};
+inline constexpr Issue HardcoreFailed{"hardcore_failed", "the scan stopped at an invalid pattern"};
+}  // namespace issue
+
+// --- the result ---------------------------------------------------------------
+
+// The caption of the analysis's single tab when no entry matches.
+inline constexpr const char* kNoMatchesFound = "No matches found";
+
+struct AnalysisOptions {
+    bool HeaderAnalysis = false;  // the header and content analysis (needs the header signatures)
+    bool SkipContent = false;     // ... on the headers only
+    bool Hardcore = false;        // every PE pattern in the window at the entry point
+};
+
+// One match of the header analysis, with its type line split up.
+struct HeaderMatchInfo {
+    std::uint32_t Entry = 0;            // index in the header table
+    int Percent = 0;
+    std::string Extensions;             // ExtensionDisplay of the type line
+    std::string FileType;
+    std::string WebAddress;
+    std::size_t SignatureLength = 0;    // hex digits of the signature line
+};
+
+struct HeaderAnalysis {
+    bool SkipContent = false;
+    std::vector<HeaderMatchInfo> Matches;
+    std::optional<std::size_t> Best;    // position in Matches
+};
+
+struct HardcoreOutcome {
+    bool SectionFound = false;  // no window at all without it
+    bool CutAtEnd = false;
+    HardcoreScan Scan;
+    // The result text: a line per hit, or kNothingFound.
+    std::string Text() const;
+};
+
+// Everything the PE Info page and its viewers show for one image.
+struct PeSummary {
+    PeAnalysis Analysis;
+    PeMainInfoText Text;
+    std::optional<HardcoreOutcome> Hardcore;  // only when asked for
+};
+
+struct FileAnalysis {
+    std::uint64_t Size = 0;
+    std::string Extension;       // from the path, dot included (ExtensionOfPath)
+    ExtensionLookup ExtensionInfo;
+    FileContentInfo Content;
+    std::optional<HeaderAnalysis> Header;  // only when asked for
+    std::optional<PeSummary> Pe;           // only for valid PE images
+
+    // The extension as the pages show it: "." and the extension in upper
+    // case, or empty when the file has none.
+    const std::string& ShownExtension() const { return ExtensionInfo.ShownExtension; }
+};
+
+// Analyses the opened file at `path`: `fileSize` is its real size, `view`
+// its mapped bytes, `stamp` its times and attributes. The header analysis
+// needs `db` loaded with the header signatures and is skipped otherwise.
+FileAnalysis AnalyzeFile(std::string_view path, std::uint64_t fileSize, ByteView view, const FileStamp& stamp,
+                         const Databases& db, const AnalysisOptions& options);
+
+// The parts on their own, as the window runs them one page at a time.
+HeaderAnalysis AnalyzeHeader(ByteView view, bool skipContent, std::string_view shownExtension,
+                             const HeaderSignatureTable& table, const ContentStringIndex& index);
+HeaderAnalysis RankedHeaderAnalysis(const std::vector<std::uint32_t>& matches, bool skipContent,
+                                    std::string_view shownExtension, HeaderTableRef table);
+PeSummary SummarizePe(PeAnalysis analysis);
+HardcoreOutcome RunHardcore(ByteView view, const PeImage& image, const PeSignatureList& signatures);
+
+// --- what the faces show ------------------------------------------------------
+
+// An export's name as the viewer shows it: without the "{F}" that marks a
+// forwarded export (a real name that starts with "{" stays whole).
+std::string_view ExportShownName(const TsampleListItem& item);
+// The file offset of an export, or absent when its address is unknown or
+// lies in no section.
+std::optional<std::uint32_t> ExportOffset(const TsampleListItem& item, const std::vector<SectionInfo>& sections);
+
+// What each part could not read.
+std::vector<Issue> Issues(const ExtensionLookup& lookup);
+std::vector<Issue> Issues(const PeAnalysis& pe);           // the image as a whole
+std::vector<Issue> Issues(const ImportedLibrary& library);
+std::vector<Issue> Issues(const ImportedFunction& function);
+std::vector<Issue> Issues(const ExportTable& exports);     // the directory and the list
+std::vector<Issue> Issues(const TsampleListItem& item, const std::vector<SectionInfo>& sections);
+std::vector<Issue> Issues(const HardcoreOutcome& hardcore);
+
+// The short notes of the windows: under a list that was cut short, and after
+// a name cut short; a name that could not be read at all shows kNoOffsetText.
+inline constexpr const char* kTruncatedNote = "(truncated)";
+std::string ShownName(std::string_view name, bool missing, bool cut);
+
+// The issues' texts, "; " between them, in brackets: "(name cut short)".
+// Empty without issues.
+std::string IssueNote(const std::vector<Issue>& issues);
+
+}  // namespace kx
