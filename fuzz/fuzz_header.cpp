@@ -60,7 +60,8 @@ void CheckRanking(const std::vector<std::uint32_t>& matches, const std::string& 
     const std::string path = "/tmp/dir.d/file" + shown;
     const auto fix = kx::CheckExtension(path, shown, display, best.FileType);
     const bool accepted = shown.size() > 1 && display.find(shown.substr(1)) != std::string::npos;
-    Check(fix.has_value() != accepted);
+    // A best match without a usual extension (shown as ".") offers nothing.
+    Check(fix.has_value() == (!accepted && display != "."));
     if (!fix) return;
     Check(fix->NewPath.rfind("/tmp/dir.d/file", 0) == 0);  // same folder, same stem
     Check(fix->NewPath.size() >= fix->NewFileName.size() &&
