@@ -176,8 +176,9 @@ void TForm1::FitValueFont(TMemo* memo) const {
         memo->setFont(normal);
         return;
     }
+    // Condensed first, so that the digits stay as tall as they can.
     QFont narrow = normal;
-    narrow.setFamilies({QStringLiteral("Liberation Sans Narrow"), normal.family()});
+    narrow.setStretch(QFont::Condensed);
     for (qreal points = normal.pointSizeF(); points >= 6.0; points -= 0.5) {
         narrow.setPointSizeF(points);
         if (QFontMetrics(narrow).horizontalAdvance(text) <= room) break;
