@@ -63,13 +63,16 @@ void SetMessageHandler(MsgHandler handler) { handlerSlot() = std::move(handler);
 int MessageTextWidth(const QString& text, const QFontMetrics& metrics, int screenWidth) {
     const int widest = std::max(kWrapWidth, screenWidth - kScreenMargin);
     int width = 0;
+    bool wraps = false;
     for (const QString& line : text.split(QChar('\n'))) {
-        const int w = metrics.horizontalAdvance(line);
+        const int w = metrics.horizontalAdvance(line) + 4;  // a few pixels spare for rounding
         if (w <= widest) width = std::max(width, w);
+        else wraps = true;
     }
-    // Lines wider than the screen allows wrap at a readable width; every
-    // other line keeps to one line (a few pixels spare for rounding).
-    return std::clamp(width + 4, std::min(kWrapWidth, widest), widest);
+    // Every line that fits keeps to one line; lines wider than the screen
+    // allows wrap at a readable width at least.
+    if (wraps) width = std::max(width, std::min(kWrapWidth, widest));
+    return std::min(width, widest);
 }
 
 QPoint CentredOn(const QRect& owner, const QSize& box, const QRect& screenArea) {

@@ -123,10 +123,10 @@ private slots:
         const QString shortLine = "Short.";
         const QString line = QString(70, 'm');
         const QString paragraph = QString(400, 'm');
-        // Short texts get the readable width; lines that fit stay whole.
-        QCOMPARE(kx::MessageTextWidth(shortLine, fm, 1280), 480);
-        QCOMPARE(kx::MessageTextWidth(line + "\n" + shortLine, fm, 1280), std::max(480, fm.horizontalAdvance(line) + 4));
-        // A line wider than the screen allows does not make the box wider.
+        // Lines that fit stay whole: the widest one sets the width.
+        QCOMPARE(kx::MessageTextWidth(shortLine, fm, 1280), fm.horizontalAdvance(shortLine) + 4);
+        QCOMPARE(kx::MessageTextWidth(line + "\n" + shortLine, fm, 1280), fm.horizontalAdvance(line) + 4);
+        // A line wider than the screen allows wraps at a readable width.
         QCOMPARE(kx::MessageTextWidth(paragraph, fm, 1280), 480);
         QCOMPARE(kx::MessageTextWidth(paragraph + "\n" + line, fm, 1280),
                  std::max(480, fm.horizontalAdvance(line) + 4));
