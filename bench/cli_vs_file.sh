@@ -71,27 +71,8 @@ PY
 mapfile -d '' files < <(cd "$set_dir" && find . -type f -print0 | sort -z)
 echo "files: ${#files[@]} ($(du -sh "$set_dir" | cut -f1)) in $set_dir"
 
-# Runs "$@" $runs times in the set's folder (output discarded) and prints the
-# best wall time and the best CPU time (user + system) in seconds. CPU time
-# is the steadier figure on a machine that others share.
-best() {
-  python3 - "$set_dir" "$runs" "$@" <<'PY'
-import os, resource, subprocess, sys, time
-folder, runs, cmd = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-walls, cpus = [], []
-for _ in range(runs):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    t0 = time.monotonic()
-    rc = subprocess.run(cmd, cwd=folder, stdout=subprocess.DEVNULL).returncode
-    walls.append(time.monotonic() - t0)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
-    # 1 only says that some file could not be analysed; anything else is a failure.
-    if rc not in (0, 1):
-        sys.exit(f"{cmd[0]} failed with exit code {rc}")
-print(f"{min(walls):.3f} {min(cpus):.3f}")
-PY
-}
+# Best wall and CPU time of "$@" over $runs runs in the set's folder.
+best() { python3 "$root/bench/best_time.py" "$runs" "$set_dir" "$@"; }
 
 read -r cli_w cli_c < <(best "$cli" --json --analyze "${files[@]}")
 read -r cli1_w cli1_c < <(best "$cli" --json --analyze -j 1 "${files[@]}")

@@ -1,7 +1,9 @@
 #include "cli/file_list.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,11 +22,26 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-// Reads the names of a folder (without "." and ".."), sorted bytewise.
-bool readNames(const std::string& dir, std::vector<std::string>& names, std::string& error) {
-    DIR* d = ::opendir(dir.c_str());
+// Reads the names of a folder (without "." and ".."), sorted bytewise. The
+// folder opened must be the one that was checked (`expected`): a folder found
+// inside a walk that was swapped for a link meanwhile is not followed.
+bool readNames(const std::string& dir, const struct stat& expected, bool followLink, std::vector<std::string>& names,
+               std::string& error) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        error = errno == ELOOP ? "The folder was replaced while it was walked" : std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) {
+        ::close(fd);
+        error = "The folder was replaced while it was walked";
+        return false;
+    }
+    DIR* d = ::fdopendir(fd);
     if (!d) {
         error = std::strerror(errno);
+        ::close(fd);
         return false;
     }
     errno = 0;
@@ -57,7 +74,7 @@ void walk(const std::string& dir, const struct stat& dirStat, int depth, std::se
     }
     std::vector<std::string> names;
     std::string error;
-    if (!readNames(dir, names, error)) {
+    if (!readNames(dir, dirStat, depth == 0, names, error)) {
         out.push_back({dir, error});
         onPath.erase(id);
         return;

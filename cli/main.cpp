@@ -43,7 +43,13 @@ public:
         if (shown_ && now - last_ < ProgressInterval) return;
         last_ = now;
         std::string p = TerminalSafe(PathToUtf8(path));
-        if (p.size() > ProgressPathChars) p = "..." + p.substr(p.size() - ProgressPathChars);
+        if (p.size() > ProgressPathChars) {
+            // Cut at the start of a character: a lone continuation byte such
+            // as 0x9B is a control to a terminal that reads 8-bit text.
+            std::size_t start = p.size() - ProgressPathChars;
+            while (start < p.size() && (static_cast<unsigned char>(p[start]) & 0xC0) == 0x80) ++start;
+            p = "..." + p.substr(start);
+        }
         std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total_, p.c_str());
         std::fflush(stderr);
         shown_ = true;
@@ -57,7 +63,7 @@ private:
 };
 
 std::string render(const FileReport& r, bool json) {
-    if (json) return r.record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    if (json) return JsonLine(r.record);
     return FormatText(r);
 }
 
@@ -67,7 +73,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ParseOptions(args);
     if (auto* err = std::get_if<UsageError>(&parsed)) {
-        std::fprintf(stderr, "kestrix-cli: %s; %s\n", err->message.c_str(), UsageLine);
+        // The message may quote an argument: shown terminal-safe like a path.
+        std::fprintf(stderr, "kestrix-cli: %s; %s\n", TerminalSafe(PathToUtf8(err->message)).c_str(), UsageLine);
         return 2;
     }
     const Options& opt = std::get<Options>(parsed);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/options.h"
+#include "cli/safe_text.h"
 #include "core/blocks.h"
 #include "core/header_match.h"
 #include "core/pe.h"
@@ -60,12 +61,10 @@ FileReport ReportExtension(const std::string& extension, const Databases& db);
 // A record that holds only the path and why it could not be analysed.
 FileReport ErrorReport(const std::string& path, const std::string& error);
 
-// A path for display: paths are local 8-bit text; valid UTF-8 stays as it
-// is, any other byte is read as Windows-1252, so the result is always UTF-8.
-std::string PathToUtf8(std::string_view path);
-
 // The message for an empty file, as the window gives it.
 inline constexpr const char* EmptyFileMessage = "This file is emtpy, please select a non-emtpy file.";
+// The message for a file that another program changed while it was analysed.
+inline constexpr const char* FileChangedMessage = "The file changed while it was read; analyse it again";
 // The message for databases that cannot be read, as the window gives it.
 inline constexpr const char* DatabaseErrorMessage =
     "Error while reading file resources, probably corrupted file, please reinstall!";

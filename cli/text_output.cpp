@@ -8,25 +8,6 @@
 
 namespace kx::cli {
 
-std::string TerminalSafe(std::string_view text, bool keepLineBreaks) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const bool lineBreak = c == '\r' || c == '\n';
-        if ((c < 0x20 && c != '\t' && !(lineBreak && keepLineBreaks)) || c == 0x7F) {
-            out += '?';
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            out += '?';  // U+0080 to U+009F
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 namespace {
 
 // A text of the record, safe to print (records hold texts from file names,

@@ -448,6 +448,9 @@ std::optional<ExtensionFix> CheckExtension(std::string_view path, std::string_vi
                                            std::string_view bestExtensions, std::string_view fileType) {
     const std::string_view current = currentExtension.empty() ? currentExtension : currentExtension.substr(1);
     if (!current.empty() && bestExtensions.find(current) != std::string_view::npos) return std::nullopt;
+    // A type with no usual extension (shown as ".") has none to offer: the
+    // rename would only strip the file's extension and leave a trailing dot.
+    if (bestExtensions == ".") return std::nullopt;
 
     ExtensionFix fix;
     std::size_t cut = 0;

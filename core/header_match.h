@@ -163,7 +163,8 @@ struct ExtensionFix {
 // `currentExtension` is the current extension as shown ("." and the
 // extension in upper case, or empty); `bestExtensions` the best match's
 // ExtensionDisplay; `fileType` its file type. None when the extension is
-// accepted (it occurs in `bestExtensions`, case-sensitive). Otherwise the
+// accepted (it occurs in `bestExtensions`, case-sensitive) and when the best
+// match has no usual extension (`bestExtensions` is "."). Otherwise the
 // question and the new name: the path without its dot and old extension,
 // followed by the first of the shown extensions in lower case.
 std::optional<ExtensionFix> CheckExtension(std::string_view path, std::string_view currentExtension,

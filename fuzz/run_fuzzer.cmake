@@ -1,5 +1,15 @@
-# Runs the fuzzer for SECONDS over WORK (new inputs land there) and the STARTING_CORPUS
-# folder, and prints libFuzzer's final figures. Fails when the fuzzer fails.
+# Runs the fuzzer for SECONDS over WORK/corpus (new inputs land there) and the
+# committed STARTING_CORPUS folder, and prints the corpus it started from and
+# libFuzzer's final figures. Fails when the fuzzer fails, and when the starting
+# corpus is missing or empty or libFuzzer read fewer inputs than it holds.
+if(NOT STARTING_CORPUS OR NOT IS_DIRECTORY "${STARTING_CORPUS}")
+  message(FATAL_ERROR "No starting corpus: STARTING_CORPUS='${STARTING_CORPUS}' is not a folder")
+endif()
+file(GLOB seeds LIST_DIRECTORIES false "${STARTING_CORPUS}/*")
+list(LENGTH seeds seed_count)
+if(seed_count EQUAL 0)
+  message(FATAL_ERROR "The starting corpus ${STARTING_CORPUS} is empty")
+endif()
 file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artifacts)
 execute_process(
   COMMAND ${FUZZER} -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048 -max_len=16384
@@ -7,6 +17,12 @@ execute_process(
   RESULT_VARIABLE result
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
+# libFuzzer reads both folders before it starts: "INFO: seed corpus: files: N ...".
+set(read 0)
+if(err MATCHES "seed corpus: files: ([0-9]+)")
+  set(read ${CMAKE_MATCH_1})
+endif()
+message(STATUS "starting corpus ${STARTING_CORPUS} (${seed_count} files), libFuzzer read ${read} inputs")
 string(REGEX MATCHALL "stat::[a-z_]+:[ \t]*[0-9]+" stats "${err}")
 foreach(s ${stats})
   message(STATUS "${s}")
@@ -18,4 +34,7 @@ if(NOT result EQUAL 0)
     string(SUBSTRING "${err}" ${start} 6000 err)
   endif()
   message(FATAL_ERROR "The fuzzer failed (exit ${result}); inputs are kept in ${WORK}/artifacts\n${err}")
+endif()
+if(read LESS seed_count)
+  message(FATAL_ERROR "libFuzzer read ${read} inputs, fewer than the ${seed_count} of the starting corpus")
 endif()

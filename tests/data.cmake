@@ -1,6 +1,6 @@
 # The shipped databases: grammar and coverage of the committed blocks, the
-# validators' own checks, the conversion of magic tests into signatures, and
-# sample types found by the header block.
+# validators' own checks, the conversion of magic tests into signatures, the
+# header generator's data rules, and sample types found by the header block.
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
   add_test(NAME data_blocks_valid
@@ -11,6 +11,8 @@ if(Python3_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/test_validators.py)
   add_test(NAME data_magic_conversion
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/test_magic_conversion.py)
+  add_test(NAME data_header_rules
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/test_header_rules.py)
   add_test(NAME data_shipped_header_samples
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/test_shipped_headers.py)
 endif()

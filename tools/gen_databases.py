@@ -78,7 +78,7 @@ def main():
     # Header signatures.
     entries, candidates = gen_headersigs.collect(a.file_magic, a.binwalk_magic, a.puremagic,
                                                  types, mime_exts, iana, report, a.curated_headers)
-    gen_headersigs.inherit_extensions(entries, report)
+    entries = gen_headersigs.refine(entries, report)
     header_lines = gen_headersigs.generate(entries, common)
 
     # Extension records, one per source statement.

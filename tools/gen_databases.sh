@@ -5,8 +5,16 @@
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT INT TERM
+# KX_GEN_WORK names a folder that keeps the fetched sources between runs
+# (sources already there are not fetched again); without it a temporary
+# folder is used and removed.
+if [ -n "${KX_GEN_WORK:-}" ]; then
+    WORK=$KX_GEN_WORK
+    mkdir -p "$WORK"
+else
+    WORK=$(mktemp -d)
+    trap 'rm -rf "$WORK"' EXIT INT TERM
+fi
 
 # Source versions: keep in step with data/SOURCES.md.
 DEB_PACKAGES="shared-mime-info=2.2-1 python3-puremagic=1.14-1 binwalk=2.3.4+dfsg1-1 \
@@ -25,6 +33,7 @@ apt-get -o DPkg::Lock::Timeout=900 update -qq
 apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $DEB_PACKAGES >/dev/null
 command -v node >/dev/null && command -v npm >/dev/null || apt-get -o DPkg::Lock::Timeout=900 install -y -qq nodejs npm >/dev/null
 
+if [ ! -d "$WORK/src/file/magic/Magdir" ]; then
 echo "== file magic sources ($FILE_SOURCE), through a private deb-src list"
 mkdir -p "$WORK/apt/lists/partial" "$WORK/src"
 . /etc/os-release
@@ -37,8 +46,11 @@ apt-get $APT_PRIVATE update -qq
 # shellcheck disable=SC2086
 (cd "$WORK/src" && apt-get $APT_PRIVATE source -qq --download-only "$FILE_SOURCE" >/dev/null)
 dpkg-source -x "$WORK"/src/file_*.dsc "$WORK/src/file" >/dev/null
+fi
 
+if [ ! -s "$WORK/linguist.json" ]; then
 echo "== npm packages ($NPM_PACKAGES)"
+rm -rf "$WORK/npm"
 mkdir -p "$WORK/npm"
 # shellcheck disable=SC2086
 (cd "$WORK/npm" && npm pack --silent $NPM_PACKAGES >/dev/null &&
@@ -51,6 +63,7 @@ done
 node --input-type=module -e "
 import * as L from 'file://$(echo "$WORK"/npm/linguist-languages-*/package/index.js)';
 process.stdout.write(JSON.stringify(Object.fromEntries(Object.entries(L))));" > "$WORK/linguist.json"
+fi
 perl "$ROOT/tools/exiftool_types.pl" > "$WORK/exiftool.tsv"
 
 echo "== generating"

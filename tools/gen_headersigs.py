@@ -112,15 +112,22 @@ def _accept(cand, mime_exts, iana, report, entries):
     report.keep("HEADERSIGS: " + source)
 
 
+def _hex_bytes(text):
+    """Hex digits with "??" for any byte -> list of byte or None."""
+    return [None if text[i:i + 2] == "??" else int(text[i:i + 2], 16) for i in range(0, len(text), 2)]
+
+
 def read_curated(path):
-    """The team's own header entries: signature, extensions, type, address."""
+    """The team's own header entries: signature, content strings (in the
+    block's notation), extensions, type, address."""
     out = []
     with open(path, encoding="utf-8") as f:
         for line in f:
             if line.startswith("#") or not line.strip():
                 continue
-            sig, exts, name, url = (line.rstrip("\n").split("\t") + [""] * 4)[:4]
-            out.append({"sig": list(bytes.fromhex(sig)), "exts": exts.split("/") if exts else [],
+            sig, content, exts, name, url = (line.rstrip("\n").split("\t") + [""] * 5)[:5]
+            strings = [c.replace("'", "\0").encode("latin-1") for c in content.split(SEP) if c]
+            out.append({"sig": _hex_bytes(sig), "content": strings, "exts": exts.split("/") if exts else [],
                         "name": name, "url": url or None, "source": "curated"})
     return out
 
@@ -204,8 +211,8 @@ def inherit_extensions(entries, report):
     for e in with_exts:
         by_start.setdefault(e.sig[:2], []).append(e)
     for e in entries:
-        if e.exts:
-            continue
+        if e.exts or "curated" in e.sources:
+            continue  # a curated entry without extensions has none on purpose
         words = set().union(*(tokens(n) for n, _ in e.names))
         pool = by_start.get(e.sig[:2], []) + by_start.get("??", [])
         parents = [p for p in pool if p is not e and _covers(p.sig, e.sig) and
@@ -236,3 +243,228 @@ def generate(entries, common_exts):
             type_line += "<a>" + url
         lines += [e.sig, SEP + "".join(c + SEP for c in e.content), type_line]
     return lines
+
+
+# Signatures of one or two fixed bytes that are the format's whole magic and
+# that the hit census (tools/header_census.py) shows do not misfire on other
+# kinds of files. Every other entry of one or two fixed bytes without content
+# strings matches too many files of other kinds and is left out.
+SHORT_MAGIC = {
+    "4D5A",                                  # MZ: DOS and Windows executables
+    "424D",                                  # BM: Windows bitmap
+    "1F8B",                                  # gzip
+    "1F9D",                                  # compress (.Z)
+    "2521",                                  # %!: PostScript
+    "0B77",                                  # AC-3 sync word
+    "60EA",                                  # ARJ
+    "F702",                                  # TeX DVI
+    "FEFF", "FFFE",                          # UTF-16 byte-order marks
+    "FFFB", "FFF3", "FFF2", "FFFA", "FFE3", "FFE2",  # MPEG audio frame sync
+    "FFF1", "FFF9",                          # AAC ADTS frame sync
+    "FFFD", "FFFC", "FFF5", "FFF4",          # MPEG audio layer II frame sync
+    "FF0A",                                  # JPEG XL codestream
+}
+# Entries whose fixed bytes are only the header every file of a container
+# family has, under one program's name: they cannot tell that program's
+# files from any other file of the family.
+GENERIC_HEADER_ONLY = {
+    "Quatro Pro for Windows 7.0": "fixes only the generic OLE2 header fields",
+    "ZoneAlam data file": "fixes only the DOS header that Windows executables begin with",
+    "Sprint Music Store audio": "fixes only the ID3 tag header that tagged MP3 files begin with",
+    "Windows INI file": "fixes only a byte-order mark",
+    "MS Exchange configuration file": "fixes only an INI section name that many settings files begin with",
+    "Compucon-Singer embroidery design file": "fixes only zero bytes",
+    "VxWorks symbol table, big endian": "fixes only two zero bytes and a small number, after wildcards",
+}
+# Spelling of type names: the sources' typing slips.
+NAME_FIXES = [(re.compile(r"\bQuatro\b"), "Quattro")]
+# Words that end a message only because a printed value followed them
+# ("IRIX core dump of", "Corel Photo-Paint image, version").
+_DANGLING = re.compile(r"(?:[\s,;:-]+(?:version|of|by|with|for|to|at))+\s*$", re.I)
+# Longest name a merged entry gets from joining the names of its types.
+MAX_JOINED_NAME = 120
+# A refinement is lengthened past the entries of its container family whose
+# signatures reach at most this many digits; longer ones test fields deep
+# in the file that the refinement's files do not have.
+FAMILY_REACH = 256
+# This many or more entries of one source whose names differ only after a
+# colon (one per game level or title) become one entry.
+PER_TITLE_GROUP = 5
+
+
+def fixed_digits(sig):
+    return sum(1 for c in sig if c != "?")
+
+
+def _compatible(a, b):
+    """True when some header can match both signatures."""
+    return all(x == "?" or y == "?" or x == y for x, y in zip(a, b))
+
+
+def _first_fixed(sig):
+    """Where the signature's first fixed byte is, and its first two fixed
+    bytes: the mark of a container family."""
+    i = 0
+    while i < len(sig) and sig[i:i + 2] == "??":
+        i += 2
+    return i, sig[i:i + 4]
+
+
+def evidence(e):
+    """Bytes an entry checks: fixed bytes plus content string bytes."""
+    return fixed_digits(e.sig) // 2 + sum(len(c) for c in e.content)
+
+
+def drop_weak(entries, report):
+    kept = []
+    for e in entries:
+        name = e.best(e.names)
+        if "curated" in e.sources:
+            kept.append(e)
+        elif not e.content and fixed_digits(e.sig) <= 4 and e.sig.strip("?") not in SHORT_MAGIC:
+            report.refuse("HEADERSIGS: " + min(e.sources, key=SOURCE_RANK.get),
+                          "one or two fixed bytes that are not the format's whole magic", 1)
+        elif not re.search(r"[A-Za-z]{2}", name):
+            report.refuse("HEADERSIGS: " + min(e.sources, key=SOURCE_RANK.get),
+                          "type name has no words (a printed value only)", 1)
+        elif name in GENERIC_HEADER_ONLY:
+            report.refuse("HEADERSIGS: " + min(e.sources, key=SOURCE_RANK.get), GENERIC_HEADER_ONLY[name], 1)
+        else:
+            kept.append(e)
+    return kept
+
+
+def _common_prefix(sigs):
+    out = []
+    for i in range(0, min(len(s) for s in sigs), 2):
+        pair = {s[i:i + 2] for s in sigs}
+        if len(pair) != 1 or "??" in pair:
+            break
+        out.append(pair.pop())
+    return "".join(out)
+
+
+def merge_per_title(entries, report):
+    """Entries of one game format written once per level or title ("Quake I
+    save: e1m1 The slipgate complex") become one entry with their common
+    leading bytes."""
+    groups = {}
+    for e in entries:
+        name = e.best(e.names)
+        if ": " in name and not e.content and "curated" not in e.sources:
+            groups.setdefault((name.split(": ")[0], frozenset(e.sources)), []).append(e)
+    drop = set()
+    out = []
+    for (stem, _), group in groups.items():
+        if len(group) < PER_TITLE_GROUP:
+            continue
+        prefix = _common_prefix([e.sig for e in group])
+        if len(prefix) < 4:
+            continue
+        merged = Entry(prefix, ())
+        merged.names = [(stem, s) for e in group for _, s in e.names[:1]]
+        for e in group:
+            merged.exts += [x for x in e.exts if x not in merged.exts]
+            merged.mimes += [m for m in e.mimes if m not in merged.mimes]
+            merged.urls += e.urls
+            merged.sources |= e.sources
+            drop.add(id(e))
+        out.append(merged)
+        report.note("header entries written per game level or title, made one", len(group))
+        report.note("  made one: " + stem)
+    return [e for e in entries if id(e) not in drop] + out
+
+
+def merge_same_lines(entries, report):
+    """Entries with one signature and one content line cannot be told
+    apart: they become one entry. A curated entry names the result; otherwise
+    the names are joined."""
+    groups = {}
+    for e in entries:
+        groups.setdefault((e.sig, e.content), []).append(e)
+    out = []
+    for (sig, content), group in groups.items():
+        if len(group) == 1:
+            out.append(group[0])
+            continue
+        report.note("header entries with one signature and content line merged", len(group) - 1)
+        group.sort(key=lambda e: (min(SOURCE_RANK[s] for s in e.sources), -len(e.sources), e.best(e.names)))
+        merged = Entry(sig, content)
+        curated = [e for e in group if "curated" in e.sources]
+        names = []
+        for e in (curated or group):
+            n = e.best(e.names)
+            # A name that another one only lengthens or shortens says nothing new.
+            if not any(n.lower().startswith(x.lower()) or x.lower().startswith(n.lower()) for x in names) and \
+                    len(" / ".join(names + [n])) <= MAX_JOINED_NAME:
+                names.append(n)
+        merged.names = [(" / ".join(names), "curated" if curated else min(group[0].sources, key=SOURCE_RANK.get))]
+        for e in group:
+            merged.exts += [x for x in e.exts if x not in merged.exts]
+            merged.mimes += [m for m in e.mimes if m not in merged.mimes]
+            merged.urls += e.urls
+            merged.sources |= e.sources
+        if curated and not any(e.exts for e in curated):
+            merged.exts = []  # the team's verdict: the format has no usual extension
+        out.append(merged)
+    return out
+
+
+def tidy_names(entries):
+    for e in entries:
+        fixed = []
+        for n, s in e.names:
+            for pattern, repl in NAME_FIXES:
+                n = pattern.sub(repl, n)
+            n = _DANGLING.sub("", n).rstrip(" ,;:-") or n
+            first = n.split(" ")[0]
+            if first.isalpha() and first.islower():
+                n = n[0].upper() + n[1:]
+            fixed.append((n, s))
+        e.names = fixed
+
+
+def is_refinement(e, entries_by_mark):
+    """A curated entry that some other entry covers (its signature and
+    content strings imply the other's) with less evidence."""
+    for c in entries_by_mark.get(_first_fixed(e.sig), []):
+        if c is not e and _covers(c.sig, e.sig) and set(c.content) <= set(e.content) and evidence(c) < evidence(e):
+            return True
+    return False
+
+
+def lengthen_refinements(entries, report):
+    """A refinement outranks its container: every curated entry that refines
+    another gets a signature line longer than every entry of its container
+    family (same first fixed bytes at the same place, a header both can
+    match) that does not carry more evidence than it does. The added
+    characters are "??" at the end: the refinement tests nothing more, and a
+    file that long is needed anyway for its content strings."""
+    by_mark = {}
+    for e in entries:
+        by_mark.setdefault(_first_fixed(e.sig), []).append(e)
+    refinements = [e for e in entries if "curated" in e.sources and is_refinement(e, by_mark)]
+    refinements.sort(key=evidence)  # the lighter ones get their final length first
+    for r in refinements:
+        longest = 0
+        for e in by_mark.get(_first_fixed(r.sig), []):
+            if e is r or len(e.sig) > FAMILY_REACH or not _compatible(e.sig, r.sig):
+                continue
+            if "curated" in e.sources and evidence(e) >= evidence(r):
+                continue  # a refinement of equal or more weight: a sibling, or one that outranks this one
+            longest = max(longest, len(e.sig))
+        if longest >= len(r.sig):
+            r.sig += "??" * ((longest - len(r.sig)) // 2 + 1)
+            report.note("curated refinements lengthened past their container family")
+
+
+def refine(entries, report):
+    """The data rules applied to the collected entries before they are
+    written (see data/SOURCES.md)."""
+    entries = merge_per_title(entries, report)
+    entries = drop_weak(entries, report)
+    entries = merge_same_lines(entries, report)
+    tidy_names(entries)
+    inherit_extensions(entries, report)
+    lengthen_refinements(entries, report)
+    return entries

@@ -134,7 +134,44 @@ def validate_header_block(data):
             errors.append("%s: extensions must be upper case and '/'-separated" % where)
         if any(ord(c) > 126 or ord(c) < 32 for c in sig + content + typ):
             errors.append("%s: character outside printable ASCII" % where)
+    errors += header_data_rules(lines)
     return errors, len(lines) // 3
+
+
+def header_data_rules(lines):
+    """The rules the header generator keeps: no two entries that nothing can
+    tell apart, no signature of one or two fixed bytes unless that is the
+    format's whole magic, and a refinement (an entry whose signature and
+    content strings imply another's and say more) never ranked below the
+    entry it refines."""
+    from gen_headersigs import SHORT_MAGIC, _covers, _first_fixed
+    errors = []
+    entries = [(lines[3 * k], lines[3 * k + 1]) for k in range(len(lines) // 3)]
+    seen = {}
+    for k, (sig, content) in enumerate(entries):
+        if (sig, content) in seen:
+            errors.append("HEADERSIGS entries %d and %d: same signature and content line" % (seen[(sig, content)], k))
+        seen.setdefault((sig, content), k)
+        fixed = sum(c != "?" for c in sig)
+        if content == SEP and fixed <= 4 and sig.strip("?") not in SHORT_MAGIC:
+            errors.append("HEADERSIGS entry %d: %s has one or two fixed bytes and no content strings" % (k, sig))
+    by_mark = {}
+    for k, (sig, content) in enumerate(entries):
+        by_mark.setdefault(_first_fixed(sig), []).append(k)
+    for ks in by_mark.values():
+        for c in ks:
+            csig, ccontent = entries[c]
+            cstrings = set(ccontent.split(SEP)) - {""}
+            for r in ks:
+                rsig, rcontent = entries[r]
+                if r == c or not _covers(csig, rsig):
+                    continue
+                rstrings = set(rcontent.split(SEP)) - {""}
+                more = (cstrings < rstrings) or (cstrings == rstrings and
+                                                 sum(x != "?" for x in rsig) > sum(x != "?" for x in csig))
+                if more and not (len(rsig) > len(csig) or (len(rsig) == len(csig) and r < c)):
+                    errors.append("HEADERSIGS entry %d refines entry %d but ranks below it" % (r, c))
+    return errors
 
 
 def validate_pe_block(data):

@@ -246,6 +246,16 @@ void TForm1::AnalyzeProcedure() {
         Populate_PE_Main_Info();
         Processed_with();
     }
+    WarnIfFileChanged(CurrentFile.View.get(), this);
+}
+
+void WarnIfFileChanged(const MappedFile* file, QWidget* parent) {
+    if (!file || !file->changedWhileRead()) return;
+    ShowMessage(MsgKind::Warning,
+                QStringLiteral("The file \"%1\" was changed by another program while it was read, so what is shown "
+                               "may not match its content. Open it again to analyse it as it is now.")
+                    .arg(FromLocalPath(file->path())),
+                parent);
 }
 
 void TForm1::_CloseFile() {

@@ -256,4 +256,9 @@ private:
 
 extern TForm1* Form1;
 
+// Warns when another program changed `file` while its bytes were read, so
+// that results taken from it are not mistaken for its content. Nothing for
+// a null file or an unchanged one.
+void WarnIfFileChanged(const MappedFile* file, QWidget* parent);
+
 }  // namespace kx

@@ -107,6 +107,11 @@ void TContentAnalyzeThread::ShowAnalysisResults() {
             f->TabbedNotebook2->setCurrentIndex(static_cast<int>(*ranking.Best));
     }
     f->TabbedNotebook2Change();
+    if (file_->changedWhileRead()) {
+        finish();
+        WarnIfFileChanged(file_.get(), f);  // and no rename is offered on bytes that changed
+        return;
+    }
     if (!f->HeaderMatchList.empty()) f->OfferExtensionFix();
     finish();
 }
@@ -138,6 +143,7 @@ void THardcoreScanThread::ShowResult() {
     f->Button9->setText(QString::fromLatin1(kHardcoreCaption));
     f->Button9->setEnabled(true);
     if (failed_ || scan_.Failed) ShowMessage(MsgKind::Error, QString::fromLatin1(kHardcoreError), f);
+    WarnIfFileChanged(file_.get(), f);
     QString text = FromWin1252(HardcoreMessage(HardcoreResult(scan_)));
     // A result that arrives after another file was opened names its file.
     if (file_ != f->CurrentFile.View && file_) text = FromLocalPath(file_->path()) + QChar('\r') + text;

@@ -1,7 +1,12 @@
 #include "mapped_file.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,49 +21,232 @@ namespace kx {
 
 #ifndef _WIN32
 
+namespace {
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+}  // namespace
+
+// A mapped file's guard: its descriptor (kept to see later changes), what
+// the system said about it at open, and whether a lost page was read.
+struct MappedFile::Guard {
+    int fd = -1;
+    struct stat atOpen {};
+    std::atomic<bool> lostPages{false};
+    std::size_t slot = 0;
+    bool changed() const {
+        if (lostPages.load()) return true;
+        struct stat now {};
+        return ::fstat(fd, &now) != 0 || now.st_size != atOpen.st_size || !SameTime(now.st_mtim, atOpen.st_mtim) ||
+               !SameTime(now.st_ctim, atOpen.st_ctim);
+    }
+};
+
+#else
+
+struct MappedFile::Guard {
+    bool changed() const { return false; }
+};
+
+#endif
+
+bool MappedFile::changedWhileRead() const { return guard_ && guard_->changed(); }
+
+#ifndef _WIN32
+
+namespace {
+
+// --- the SIGBUS guard -------------------------------------------------------
+// Mapped ranges are registered in a fixed table that the signal handler reads
+// without a lock. A SIGBUS inside a registered range means the file lost that
+// page: the handler puts zero pages over the rest of the range (every later
+// page lies past the new end too), marks the file, and the read is retried.
+// A SIGBUS anywhere else goes to the handler that was there before.
+
+// Mapped files open at the same time; a file that finds the table full is
+// read into a private copy instead.
+constexpr std::size_t GuardSlots = 1024;
+
+struct GuardSlot {
+    std::atomic<std::uintptr_t> begin{0};  // 0: free
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<std::atomic<bool>*> lostPages{nullptr};
+};
+GuardSlot g_slots[GuardSlots];
+std::atomic<bool> g_slotTaken[GuardSlots];
+struct sigaction g_previous {};
+std::uintptr_t g_pageSize = 4096;
+
+void OnBusError(int sig, siginfo_t* info, void* context) {
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (GuardSlot& s : g_slots) {
+        const std::uintptr_t begin = s.begin.load(std::memory_order_acquire);
+        if (begin == 0 || at < begin || at >= s.end.load(std::memory_order_acquire)) continue;
+        const std::uintptr_t page = at & ~(g_pageSize - 1);
+        const std::uintptr_t end = s.end.load(std::memory_order_acquire);
+        void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (zeros == MAP_FAILED) break;
+        if (std::atomic<bool>* lost = s.lostPages.load(std::memory_order_acquire)) lost->store(true);
+        return;
+    }
+    if ((g_previous.sa_flags & SA_SIGINFO) && g_previous.sa_sigaction) {
+        g_previous.sa_sigaction(sig, info, context);
+    } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
+        g_previous.sa_handler(sig);
+    } else {
+        // Not a guarded page: the default action ends the process as before.
+        ::signal(SIGBUS, SIG_DFL);
+        ::raise(SIGBUS);
+    }
+}
+
+void InstallGuard() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        if (page > 0) g_pageSize = static_cast<std::uintptr_t>(page);
+        struct sigaction sa {};
+        sa.sa_sigaction = OnBusError;
+        sa.sa_flags = SA_SIGINFO | SA_RESTART | SA_NODEFER;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGBUS, &sa, &g_previous);
+    });
+}
+
+// Registers a mapped range; false when the table is full.
+bool RegisterRange(const void* data, std::uint64_t size, std::atomic<bool>* lost, std::size_t& slot) {
+    InstallGuard();
+    for (std::size_t i = 0; i < GuardSlots; ++i) {
+        bool expected = false;
+        if (!g_slotTaken[i].compare_exchange_strong(expected, true)) continue;
+        const auto begin = reinterpret_cast<std::uintptr_t>(data);
+        g_slots[i].lostPages.store(lost, std::memory_order_release);
+        g_slots[i].end.store(begin + size, std::memory_order_release);
+        g_slots[i].begin.store(begin, std::memory_order_release);
+        slot = i;
+        return true;
+    }
+    return false;
+}
+
+void UnregisterRange(std::size_t slot) {
+    g_slots[slot].begin.store(0, std::memory_order_release);
+    g_slots[slot].end.store(0, std::memory_order_release);
+    g_slots[slot].lostPages.store(nullptr, std::memory_order_release);
+    g_slotTaken[slot].store(false);
+}
+
+MappedFile::OpenResult Failed(MappedFile::Failure failure, std::string error) {
+    MappedFile::OpenResult r;
+    r.failure = failure;
+    r.error = std::move(error);
+    return r;
+}
+
+MappedFile::OpenResult SystemFailure(int err) { return Failed(MappedFile::Failure::System, std::strerror(err)); }
+
+// Closes a descriptor when it leaves scope.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// Opens `path` for reading only when it is a regular file, and fills `st`.
+// The type is checked on a descriptor that grants no reading (O_PATH opens
+// nothing, not even a FIFO), and the reading descriptor is opened through
+// that one, so it is the very file that was checked.
+MappedFile::OpenResult OpenRegular(const std::string& path, Descriptor& file, struct stat& st) {
+#ifdef O_PATH
+    Descriptor probe{::open(path.c_str(), O_PATH | O_CLOEXEC)};
+    if (probe.fd < 0) return SystemFailure(errno);
+    if (::fstat(probe.fd, &st) != 0) return SystemFailure(errno);
+    if (S_ISDIR(st.st_mode)) return Failed(MappedFile::Failure::Folder, "Is a folder");
+    if (!S_ISREG(st.st_mode)) return Failed(MappedFile::Failure::NotRegular, "Not a regular file");
+    const std::string self = "/proc/self/fd/" + std::to_string(probe.fd);
+    file.fd = ::open(self.c_str(), ReadFlags);
+    if (file.fd < 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+        // No /proc (a bare chroot): open the path itself; the check below
+        // still refuses anything but the file that was checked.
+        file.fd = ::open(path.c_str(), ReadFlags);
+    }
+    if (file.fd < 0) return SystemFailure(errno);
+    const struct stat checked = st;
+    if (::fstat(file.fd, &st) != 0) return SystemFailure(errno);
+    if (!SameFile(st, checked) || !S_ISREG(st.st_mode))
+        return Failed(MappedFile::Failure::Changed, "The file was replaced while it was opened");
+#else
+    file.fd = ::open(path.c_str(), ReadFlags);
+    if (file.fd < 0) return SystemFailure(errno);
+    if (::fstat(file.fd, &st) != 0) return SystemFailure(errno);
+    if (S_ISDIR(st.st_mode)) return Failed(MappedFile::Failure::Folder, "Is a folder");
+    if (!S_ISREG(st.st_mode)) return Failed(MappedFile::Failure::NotRegular, "Not a regular file");
+#endif
+    return {};
+}
+
+}  // namespace
+
 MappedFile::OpenResult MappedFile::open(const std::string& path) {
-    OpenResult r;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        r.error = std::strerror(errno);
-        return r;
-    }
+    Descriptor fd;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        r.error = std::strerror(errno);
-        ::close(fd);
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.error = "Not a regular file";
-        ::close(fd);
-        return r;
-    }
+    if (OpenResult failed = OpenRegular(path, fd, st); failed.failure != Failure::None) return failed;
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    OpenResult r;
     if (size == 0) {
         r.empty = true;
-        ::close(fd);
         return r;
     }
-    const std::uint64_t mapped = size < MaxMappedSize ? size : MaxMappedSize;
-    void* p = ::mmap(nullptr, static_cast<std::size_t>(mapped), PROT_READ, MAP_PRIVATE, fd, 0);
-    int mapErr = errno;
-    ::close(fd);  // the mapping stays valid without the descriptor
-    if (p == MAP_FAILED) {
-        r.error = std::strerror(mapErr);
-        return r;
-    }
+    const std::uint64_t wanted = size < MaxMappedSize ? size : MaxMappedSize;
     auto f = std::shared_ptr<MappedFile>(new MappedFile());
     f->path_ = path;
     f->fileSize_ = size;
-    f->mappedSize_ = mapped;
-    f->data_ = static_cast<const std::uint8_t*>(p);
+    f->mappedSize_ = wanted;
+
+    if (wanted > CopyLimit) {
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(wanted), PROT_READ, MAP_PRIVATE, fd.fd, 0);
+        if (p == MAP_FAILED) return SystemFailure(errno);
+        auto guard = std::make_unique<Guard>();
+        if (RegisterRange(p, wanted, &guard->lostPages, guard->slot)) {
+            guard->fd = fd.fd;
+            fd.fd = -1;  // the guard keeps it, to see later changes
+            guard->atOpen = st;
+            f->data_ = static_cast<const std::uint8_t*>(p);
+            f->guard_ = std::move(guard);
+            r.file = std::move(f);
+            return r;
+        }
+        ::munmap(p, static_cast<std::size_t>(wanted));  // no guard slot free: a private copy instead
+    }
+
+    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[wanted]);
+    if (!copy) return SystemFailure(ENOMEM);
+    std::uint64_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::pread(fd.fd, copy.get() + got, static_cast<std::size_t>(wanted - got),
+                                  static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return SystemFailure(errno);
+        if (n == 0) {
+            return Failed(Failure::Changed, "The file changed while it was read: it ended after " +
+                                                std::to_string(got) + " of " + std::to_string(size) + " bytes");
+        }
+        got += static_cast<std::uint64_t>(n);
+    }
+    f->data_ = copy.get();
+    f->copy_ = std::move(copy);
     r.file = std::move(f);
     return r;
 }
 
 MappedFile::~MappedFile() {
-    if (data_) ::munmap(const_cast<std::uint8_t*>(data_), static_cast<std::size_t>(mappedSize_));
+    if (!guard_) return;  // a private copy goes with copy_
+    UnregisterRange(guard_->slot);
+    ::munmap(const_cast<std::uint8_t*>(data_), static_cast<std::size_t>(mappedSize_));
+    ::close(guard_->fd);
 }
 
 bool IsExistingFile(const std::string& path) {

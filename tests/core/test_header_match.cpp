@@ -299,9 +299,10 @@ TEST(HeaderRank, ExtensionQuestionAndNewName) {
          "/d/a.jpg"},
         {"/d/a.jpeg", ".JPEG", ".JPG/.JPEG", "", ""},
         {"/d/a.jp", ".JP", ".JPG/.JPEG", "", ""},  // a substring is accepted
-        {"/d/a.txt", ".TXT", ".", "It looks like current extension of your file (.TXT) might be invalid, the most "
-                                  "probable extension of this file would be .",
-         "/d/a."},
+        // A type without a usual extension offers nothing: "doc.doc" is not
+        // to become "doc.", nor a bare name to gain a lone dot.
+        {"/d/doc.doc", ".DOC", ".", "", ""},
+        {"/d/doc", "", ".", "", ""},
     };
     for (const Case& c : cases) {
         const auto fix = CheckExtension(c.path, c.extension, c.best, "JPEG image");

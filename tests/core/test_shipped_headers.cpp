@@ -72,6 +72,16 @@ std::vector<Sample> Samples() {
         // An ELF executable has no usual extension: the type name says ELF.
         {"ELF", {"", "ELF"}, Bytes({0x7F, 'E', 'L', 'F', 2, 1, 1, 0}) + std::string(8, '\0') +
                                  Bytes({2, 0, 0x3E, 0, 1, 0, 0, 0}) + std::string(40, '\0')},
+        // Refinements of a container carry the refined format's extension.
+        {"ELF shared library", {"SO"}, Bytes({0x7F, 'E', 'L', 'F', 2, 1, 1, 0}) + std::string(8, '\0') +
+                                            Bytes({3, 0, 0x3E, 0, 1, 0, 0, 0}) + std::string(40, '\0')},
+        {"ELF relocatable object", {"O"}, Bytes({0x7F, 'E', 'L', 'F', 2, 1, 1, 0}) + std::string(8, '\0') +
+                                              Bytes({1, 0, 0x3E, 0, 1, 0, 0, 0}) + std::string(40, '\0')},
+        {"Word 97-2003", {"DOC"}, Bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) + std::string(120, '\0') +
+                                      Utf16Le("WordDocument").substr(2)},
+        {"Office Open XML word processing", {"DOCX"},
+         Bytes({'P', 'K', 3, 4, 0x14, 0, 6, 0, 8, 0}) + std::string(16, '\0') + Bytes({19, 0, 0, 0}) +
+             "[Content_Types].xml" + std::string(200, 'x') + "PK" + Bytes({3, 4}) + "word/document.xml"},
         {"PE", {"EXE"}, PeImage()},
         {"MP3", {"MP3"}, "ID3" + Bytes({3, 0, 0, 0, 0, 0, 10}) + std::string(10, '\0') + Bytes({0xFF, 0xFB, 0x90, 0x64})},
         {"OGG", {"OGG", "OGA"}, "OggS" + Bytes({0, 2}) + std::string(8, '\0') + Bytes({1, 0, 0, 0}) +
@@ -83,7 +93,8 @@ std::vector<Sample> Samples() {
         {"TTF", {"TTF"}, Bytes({0, 1, 0, 0, 0, 10, 0, 0x80, 0, 3, 0, 0x20}) + "OS/2" + std::string(12, '\0') + "cmap" +
                              std::string(12, '\0')},
         {"XML", {"XML"}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<catalog><item/></catalog>\n"},
-        {"UTF-16", {"TXT"}, Utf16Le("Hello, world\r\n")},
+        // A byte-order mark tells the encoding, not the kind of text: no usual extension.
+        {"UTF-16", {""}, Utf16Le("Hello, world\r\n")},
     };
 }
 

@@ -80,7 +80,8 @@ SAMPLES = [
     ("SQLite", {"SQLITE", "SQLITE3", "DB"}, b"SQLite format 3\0\x10\0\x01\x01\0\x40\x20\x20" + bytes(80)),
     ("TTF", {"TTF"}, b"\0\x01\0\0\0\x0a\0\x80\0\x03\0\x20OS/2" + bytes(12) + b"cmap" + bytes(12)),
     ("XML", {"XML"}, b'<?xml version="1.0" encoding="UTF-8"?>\n<catalog><item/></catalog>\n'),
-    ("UTF-16 text", {"TXT"}, b"\xff\xfe" + "Hello, world\r\n".encode("utf-16-le")),
+    # A byte-order mark tells the encoding, not the kind of text: no usual extension.
+    ("UTF-16", {""}, b"\xff\xfe" + "Hello, world\r\n".encode("utf-16-le")),
 ]
 
 

@@ -65,6 +65,15 @@ BROKEN = [
     ("empty file type", hdr_errors, GOOD_HDR.replace(b"<|>Compound document", b"<|>"), "empty file type"),
     ("lower-case extension", hdr_errors, GOOD_HDR.replace(b"PNG<|>", b"png<|>"), "upper case"),
     ("entry cut short", hdr_errors, GOOD_HDR + crlf("4D5A"), "whole entries"),
+    ("two entries nothing tells apart", hdr_errors,
+     GOOD_HDR + crlf("89504E470D0A1A0A", "<|>", "PNG<|>Another PNG name"), "same signature and content"),
+    ("two fixed bytes that are no format's whole magic", hdr_errors,
+     GOOD_HDR + crlf("2F2F", "<|>", "C<|>C source"), "one or two fixed bytes"),
+    ("refinement ranked below its container", hdr_errors,
+     crlf("D0CF11E0A1B11AE1", "<|>", "<|>OLE2 compound file",
+          "D0CF11E0A1B11AE1", "<|>W'o'r'd'D'o'c<|>", "DOC<|>Word document"), "ranks below"),
+    ("more fixed bytes of one length placed after fewer", hdr_errors,
+     crlf("7F454C46??01", "<|>", "<|>ELF", "7F454C460201", "<|>", "<|>ELF 64-bit"), "ranks below"),
     ("PE name without brackets", pe_errors, GOOD_PE.replace(b"[Packer v1.0]", b"Packer v1.0"), "brackets"),
     ("PE pattern with blanks", pe_errors, GOOD_PE.replace(b"60E8", b"60 E8"), "pattern"),
     ("PE name without its pattern", pe_errors, GOOD_PE + crlf("[Lonely]"), "odd number"),
@@ -78,6 +87,11 @@ class Validators(unittest.TestCase):
         self.assertEqual((errors, sections, entries), ([], 3, 3))
         self.assertEqual(vb.validate_header_block(GOOD_HDR), ([], 2))
         self.assertEqual(vb.validate_pe_block(GOOD_PE), ([], 2))
+        # The whole magic of a format may be two bytes; a refinement placed
+        # first (or made longer) ranks above its container.
+        self.assertEqual(vb.validate_header_block(crlf("4D5A", "<|>", "EXE<|>DOS executable",
+                                                       "D0CF11E0A1B11AE1", "<|>W'o'r'd<|>", "DOC<|>Word",
+                                                       "D0CF11E0A1B11AE1", "<|>", "<|>OLE2")), ([], 3))
 
     def test_symbols_and_numbers_go_to_their_blocks(self):
         data = crlf(*section("[B]", 1), *section(".DAT", 1))

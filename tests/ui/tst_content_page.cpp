@@ -17,13 +17,15 @@ namespace {
 
 // A small header database: a JPEG entry, three ZIP-based ones (one with
 // content strings, one with a longer signature) and one whose extension
-// holds a character no Windows file name may have.
+// holds a character no Windows file name may have, one without a usual
+// extension, and one with a web address too long for its field.
 const char* const kHeaderSigs =
     "FFD8FF\r\n<|>\r\nJPG/JPEG<|>JPEG image<a>https://jpeg.org/\r\n"
     "504B0304\r\n<|>.XMIPK<|>.PROJ<|>\r\nZUML<|>Poseidon for UML project file<a>http://www.example.org/zuml\r\n"
     "504B0304\r\n<|>\r\nZIP<|>ZIP archive\r\n"
     "504B030414000600\r\n<|>\r\nJAR<|>Java archive\r\n"
     "1E8C08\r\n<|>\r\nC4*<|>Clonk game data\r\n"
+    "44726177\r\n<|>\r\n<|>Acorn Draw drawing\r\n"
     "4B58464D54\r\n<|>\r\nKXF<|>Test format with a long address<a>"
     "https://www.example.org/formats/a/very/long/path/that/does/not/fit/into/the/field/kxf-format.html\r\n";
 
@@ -200,6 +202,40 @@ private slots:
         QVERIFY(isIdle(w.get()));
     }
 
+    // Another program cuts the file while the window holds it: the analysis
+    // works on the bytes as they were when the file was opened.
+    void fileCutWhileOpenIsAnalysedAsOpened() {
+        QByteArray bytes = kZip + ".XMIPK.PROJ";
+        bytes.append(QByteArray(64 * 1024, 'z'));
+        const QString path = file("cut.zip", bytes);
+        auto w = open(path, ".ZIP");
+        QVERIFY(w);
+        QVERIFY(QFile::resize(path, 0));
+        analyze(w.get());
+        QCOMPARE(tabTexts(w->TabbedNotebook2), (QStringList{"25%", "25%", "50%"}));  // the content strings were found
+        QCOMPARE(w->FileSizeEdit->text(), QString("65.555 bytes"));
+        QCOMPARE(w->HeaderEXT->memoText(), QString(".ZIP"));
+        QVERIFY(isIdle(w.get()));
+        QVERIFY(boxes->boxes.empty());
+    }
+
+    // A file too large to copy is read where it lies: cut while the window
+    // holds it, its lost pages read as zeros and a warning says so.
+    void largeFileCutWhileOpenGetsAWarning() {
+        QByteArray bytes = kZip + ".XMIPK.PROJ";
+        bytes.append(QByteArray(2 * 1024 * 1024, 'z'));
+        const QString path = file("large.zip", bytes);
+        auto w = open(path, ".ZIP");
+        QVERIFY(w);
+        QVERIFY(boxes->boxes.empty());
+        QVERIFY(QFile::resize(path, 0));
+        analyze(w.get());
+        QCOMPARE(boxes->boxes.size(), size_t(1));
+        QCOMPARE(boxes->boxes[0].kind, kx::MsgKind::Warning);
+        QVERIFY2(boxes->boxes[0].text.contains("was changed by another program"), qPrintable(boxes->boxes[0].text));
+        QVERIFY(isIdle(w.get()));
+    }
+
     void anotherTabShowsItsMatch() {
         auto w = open(file("p.zip", kZip + ".XMIPK.PROJ"), ".ZIP");
         QVERIFY(w);
@@ -297,6 +333,28 @@ private slots:
             QCOMPARE(boxes->boxes[0].kind, kx::MsgKind::Confirm);
             QCOMPARE(boxes->boxes[0].text, opening);
         }
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(w->FileName->text(), path);
+    }
+
+    void matchWithoutExtensionOffersNoRename_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("named") << "doc.doc" << ".DOC";
+        QTest::newRow("bare") << "doc" << "";
+    }
+    void matchWithoutExtensionOffersNoRename() {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        const QString path = file(name, "Draw\xC9");
+        auto w = open(path, extension);
+        QVERIFY(w);
+        boxes->confirmAnswer = kx::MsgResult::Yes;
+        analyze(w.get());
+        QCOMPARE(tabTexts(w->TabbedNotebook2), QStringList{"99%"});
+        QCOMPARE(w->HeaderEXT->memoText(), QString("."));
+        QCOMPARE(w->HeaderFileType->memoText(), QString("Acorn Draw drawing"));
+        QVERIFY(boxes->boxes.empty());
         QVERIFY(QFile::exists(path));
         QCOMPARE(w->FileName->text(), path);
     }

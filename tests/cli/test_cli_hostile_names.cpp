@@ -1,0 +1,164 @@
+// Names and bytes that try to act on a terminal, and entries swapped while
+// they are opened: the JSON line escapes every control, bidirectional and
+// separator character, the text report and the progress line show them as
+// "?", and a link switched between a file and a FIFO never opens the FIFO.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "cli/report.h"
+#include "cli/text_output.h"
+#include "cli_run.h"
+#include "core/win1252.h"
+
+using namespace kx::cli;
+using kxcli::RunCli;
+using kxcli::TempDir;
+
+namespace {
+
+// True when `s` holds a C1 control, a bidirectional control or a line or
+// paragraph separator as raw UTF-8.
+bool HasRawFormatCharacter(const std::string& s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+        if (a == 0xC2 && b >= 0x80 && b <= 0x9F) return true;
+        if (a == 0xD8 && b == 0x9C) return true;  // U+061C
+        if (a == 0xE2 && i + 2 < s.size()) {
+            const auto c = static_cast<unsigned char>(s[i + 2]);
+            if (b == 0x80 && (c == 0x8E || c == 0x8F || (c >= 0xA8 && c <= 0xAE))) return true;
+            if (b == 0x81 && c >= 0xA6 && c <= 0xA9) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(CliHostileNames, JsonLineEscapesC1BidiAndSeparators) {
+    struct Case {
+        std::string text;  // UTF-8 as the record holds it
+        std::string json;  // how the line writes it
+    };
+    const std::vector<Case> cases = {
+        {PathToUtf8("a\xC2\x9B" "2J.txt"), R"("a\u009b2J.txt")"},                        // UTF-8 CSI in a name
+        {PathToUtf8("\x81\x8D\x8F\x90\x9D.dat"), R"("\u0081\u008d\u008f\u0090\u009d.dat")"},  // non-UTF-8 name bytes
+        {kx::Win1252ToUtf8("MZ\x90"), R"("MZ\u0090")"},                                    // first_bytes_text of a PE
+        {"rtl\xE2\x80\xAEtxt.exe", R"("rtl\u202etxt.exe")"},
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9", R"("a\u2028b\u2029")"},
+        {"\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F", R"("\u2066x\u2069\u200f")"},
+        {"esc\x1B[2J\x7F", R"("esc\u001b[2J\u007f")"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94", "\"caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94\""},  // other text stays raw
+    };
+    for (const Case& c : cases) {
+        nlohmann::ordered_json rec;
+        rec["path"] = c.text;
+        const std::string line = JsonLine(rec);
+        EXPECT_EQ(line, "{\"path\":" + c.json + "}\n");
+        EXPECT_EQ(nlohmann::ordered_json::parse(line)["path"], c.text);  // reads back the same
+    }
+}
+
+TEST(CliHostileNames, TextAndProgressShowFormatCharactersAsQuestionMarks) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"rtl\xE2\x80\xAEtxt.exe", "rtl?txt.exe"},                      // would read "rtlexe.txt"
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD.x", "????.x"},  // embeddings, pop, override
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "????"},    // isolates
+        {"line\xE2\x80\xA8para\xE2\x80\xA9", "line?para?"},
+        {"a\xC2\x9B" "2J.txt", "a?2J.txt"},
+        {PathToUtf8("\x81\x8D\x8F\x90\x9D.dat"), "?????.dat"},
+        {"\xE2\x82\xAC\xE2\x80\x94\xE2\x80\xA6 ok", "\xE2\x82\xAC\xE2\x80\x94\xE2\x80\xA6 ok"},  // neighbours stay
+    };
+    for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.in), c.out) << c.in;
+}
+
+TEST(CliHostileNames, WholeRunsWriteNoRawFormatCharacter) {
+    TempDir d;
+    // A PE-like header ("MZ" 0x90) under names that carry a CSI, an override
+    // and Windows-1252 bytes that decode to C1 controls.
+    const std::string header("MZ\x90\x00\x03\x00\x00\x00", 8);
+    const std::vector<std::string> names = {"a\xC2\x9B" "2J.txt", "rtl\xE2\x80\xAEtxt.exe", "\x81\x8D\x8F\x90\x9D.dat"};
+    std::vector<std::string> paths;
+    for (const std::string& n : names) paths.push_back(d.write(n, header));
+
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), names.begin(), names.end());
+    const auto json = RunCli(args, d.path());
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_FALSE(HasRawFormatCharacter(json.out)) << json.out;
+    const auto recs = json.records();
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_EQ(recs[0]["path"], "a\xC2\x9B" "2J.txt");
+    EXPECT_EQ(recs[0]["content"]["first_bytes_text"], kx::Win1252ToUtf8("MZ\x90....."));
+    EXPECT_NE(json.out.find(R"("first_bytes_text":"MZ\u0090)"), std::string::npos) << json.out;
+
+    args.erase(args.begin());
+    const auto text = RunCli(args, d.path());
+    EXPECT_FALSE(HasRawFormatCharacter(text.out)) << text.out;
+    EXPECT_NE(text.out.find("File: rtl?txt.exe\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("File: ?????.dat\n"), std::string::npos) << text.out;
+}
+
+TEST(CliHostileNames, LinkSwappedBetweenFileAndFifoNeverOpensTheFifo) {
+    TempDir d;
+    const std::string file = d.write("file.txt", "plain text\n");
+    const std::string fifo = d.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = d.file("link");
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+
+    // A writer blocks until a reader opens the FIFO, however briefly.
+    std::atomic<bool> readerCame{false};
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        readerCame = true;
+        if (fd >= 0) ::close(fd);
+    });
+    // The link switches between the file and the FIFO as fast as it can.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const std::string next = d.file("link.next");
+        for (unsigned i = 0; !stop; ++i) {
+            ::unlink(next.c_str());
+            if (::symlink((i % 2 ? fifo : file).c_str(), next.c_str()) == 0) ::rename(next.c_str(), link.c_str());
+        }
+    });
+
+    Options options;
+    const Databases db(false);
+    int analysed = 0, refused = 0, other = 0;
+    // A check-then-open race shows within a few thousand tries; the count and
+    // the time are bounded so that the test ends on any machine.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int i = 0; i < 20000 && !readerCame && std::chrono::steady_clock::now() < until; ++i) {
+        const FileReport r = ReportFile(link, options, db);
+        if (r.analysed) {
+            ++analysed;
+            EXPECT_EQ(r.record["size"], 11u);
+        } else if (r.record["error"] == "Not a regular file") {
+            ++refused;
+        } else {
+            ++other;
+            ADD_FAILURE() << r.record.dump();
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_FALSE(readerCame) << "the FIFO was opened for reading";
+    // Release the writer (this open is ours, after the check).
+    const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (release >= 0) ::close(release);
+    EXPECT_GT(analysed + refused, 0);
+    std::printf("swapped link: %d analysed, %d refused as not regular, %d other\n", analysed, refused, other);
+}
