@@ -69,12 +69,22 @@ std::string FirstBytesHex(ByteView bytes) {
     return out;
 }
 
+bool ShownAsCharacter(std::uint8_t b) {
+    // 32 to 180, less DEL and the five values Windows-1252 leaves without
+    // a character: those would show as a missing-glyph box, not as a dot.
+    if (b < 32 || b > 180) return false;
+    switch (b) {
+    case 0x7F: case 0x81: case 0x8D: case 0x8F: case 0x90: case 0x9D: return false;
+    default: return true;
+    }
+}
+
 std::string FirstBytesText(ByteView bytes) {
     const ByteView first = bytes.clamp(0, FirstBytesCount);
     std::string out;
     for (std::uint64_t i = 0; i < first.size(); ++i) {
         const std::uint8_t b = first.data()[i];
-        out.push_back(b >= 32 && b <= 180 ? static_cast<char>(b) : '.');
+        out.push_back(ShownAsCharacter(b) ? static_cast<char>(b) : '.');
     }
     return out;
 }

@@ -77,7 +77,12 @@ std::string SizeText(std::uint64_t size);
 // The first min(size, 16) bytes as two upper-case hex digits each, one blank
 // between bytes.
 std::string FirstBytesHex(ByteView bytes);
-// The same bytes as characters: 32 to 180 stand for themselves, others ".".
+// Whether a byte stands for itself among the first bytes: 32 to 180, except
+// 0x7F and the bytes without a Windows-1252 character (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D).
+bool ShownAsCharacter(std::uint8_t b);
+// The same bytes as characters: a byte ShownAsCharacter stands for itself,
+// any other is ".".
 std::string FirstBytesText(ByteView bytes);
 
 // "DD/MM/YYYY hh:mm:ss" with two-digit day, month, hour, minute and second.

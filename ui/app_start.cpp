@@ -22,7 +22,8 @@ void PrepareApplication() {
     done = true;
     initAssets();
     QApplication::setApplicationName(QStringLiteral("Kestrix by Varno"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrix by Varno"));
+    // No display name: the window system would append it to every title
+    // ("Information — Kestrix by Varno"); each window names itself.
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     // The 8-point layouts were drawn for "MS Sans Serif"; Liberation Sans keeps them close.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
@@ -51,16 +52,17 @@ int RunKestrix(QApplication& app) {
 int RunKestrix(QApplication& app, const BlockStore& blocks, const QStringList& args, bool runLoop) {
     PrepareApplication();
     auto* form1 = new TForm1(blocks);
+    // Centred on the desktop when first shown; placed before the start-up
+    // runs, so that its message boxes are centred on the window already.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        form1->move(area.center() - QPoint(form1->width() / 2, form1->height() / 2));
+    }
     if (!form1->FormCreate(args)) {
         delete form1;
         return 0;  // a missing database ends the program at once
     }
     CreateOtherWindows(form1);
-    // Centred on the desktop when first shown.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        form1->move(area.center() - QPoint(form1->width() / 2, form1->height() / 2));
-    }
     form1->show();
     if (!runLoop) return 0;
     const int rc = app.exec();

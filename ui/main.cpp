@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "core/file_analysis.h"
@@ -23,6 +25,31 @@ TForm1* Form1 = nullptr;
 
 namespace {
 const char* const kEmptyFile = "This file is emtpy, please select a non-emtpy file.";
+
+// While alive, settings that Qt's own classes keep for the user (the file
+// dialog's "QtProject") go to a temporary folder; the folder the program's
+// own settings use is put back afterwards.
+class DialogStateElsewhere {
+public:
+    DialogStateElsewhere() {
+#ifndef _WIN32
+        // The user-scope folder in force: two levels above the program's own file.
+        const QFileInfo own(Settings::StoreLocation());
+        configFolder_ = QFileInfo(own.absolutePath()).absolutePath();
+        if (scratch_.isValid()) QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch_.path());
+#endif
+    }
+    ~DialogStateElsewhere() {
+        if (!configFolder_.isEmpty())
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder_);
+    }
+    DialogStateElsewhere(const DialogStateElsewhere&) = delete;
+    DialogStateElsewhere& operator=(const DialogStateElsewhere&) = delete;
+
+private:
+    QString configFolder_;
+    QTemporaryDir scratch_;
+};
 }  // namespace
 
 TForm1::TForm1(const BlockStore& blocks, QWidget* parent) : QMainWindow(parent), blocks_(blocks) {
@@ -89,13 +116,15 @@ void TForm1::BuildWindow() {
     IntegrateIntoShell->setObjectName(QStringLiteral("IntegrateIntoShell"));
     IntegrateIntoShell->setCaption(QStringLiteral("Integrate Kestrix into shell"));
     IntegrateIntoShell->setImageType(TPCheck::igHookRed);
-    IntegrateIntoShell->setGeometry(300, 29, 160, 19);
+    // Right-aligned against "About", so that the longest third tab
+    // ("PE Info [Invalid PE]") keeps its distance.
+    IntegrateIntoShell->setGeometry(322, 29, 150, 19);
 
     NoCoolTitleBar = new TPCheck(Panel1);
     NoCoolTitleBar->setObjectName(QStringLiteral("NoCoolTitleBar"));
     NoCoolTitleBar->setCaption(QStringLiteral("Windows styled border"));
     NoCoolTitleBar->setImageType(TPCheck::igHookRed);
-    NoCoolTitleBar->setGeometry(465, 29, 145, 19);
+    NoCoolTitleBar->setGeometry(476, 29, 136, 19);
 
     Button7 = new QPushButton(QStringLiteral("About"), Panel1);
     Button7->setObjectName(QStringLiteral("Button7"));
@@ -256,6 +285,10 @@ void TForm1::Button1Click() {
         if (OpenDialogHook) {
             chosen = OpenDialogHook(startFolder, OpenDialog1FileName);
         } else {
+            // The dialog keeps its state (history, sizes) in Qt's own shared
+            // file in the user's configuration; it is pointed at a private
+            // folder for its lifetime, so that nothing is written there.
+            const DialogStateElsewhere privateState;
             QFileDialog dlg(this, QString(), startFolder);
             dlg.setFileMode(QFileDialog::AnyFile);
             dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -330,7 +363,14 @@ bool TForm1::event(QEvent* e) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData() && e->mimeData()->hasUrls()) e->acceptProposedAction();
+    // Only files can be analysed: a drag of web addresses alone is refused,
+    // so the pointer says so before the button is released.
+    if (!e->mimeData()) return;
+    for (const QUrl& u : e->mimeData()->urls())
+        if (u.isLocalFile()) {
+            e->acceptProposedAction();
+            return;
+        }
 }
 
 void TForm1::dropEvent(QDropEvent*) {}

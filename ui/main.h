@@ -229,6 +229,19 @@ public:
     QTreeWidget* ListView1 = nullptr;
     // Every caption of page 2 by its text, for the help clicks.
     std::vector<TClickLabel*> PeCaptions;
+    // The twelve header values of page 2, row by row (left and right column).
+    struct HeaderFieldRow {
+        TClickLabel* leftCaption;
+        TMemo* leftMemo;
+        TClickLabel* rightCaption;
+        TMemo* rightMemo;
+    };
+    std::vector<HeaderFieldRow> HeaderFieldRows;
+    // Places them for an image with 8-digit (PE32) or 16-digit (PE32+) addresses.
+    void LayoutHeaderFields(bool pe32Plus);
+    // The page's font for a value that fits its box, else the largest
+    // narrow font that shows it whole.
+    void FitValueFont(TMemo* memo) const;
 
 protected:
     bool event(QEvent* e) override;

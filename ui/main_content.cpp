@@ -139,10 +139,13 @@ void TForm1::BuildContentPage() {
     HeaderURL = new TMemo(Panel3);
     HeaderURL->setObjectName(QStringLiteral("HeaderURL"));
     HeaderURL->setGeometry(8, 128, 316, 21);
+    HeaderURL->setElidedLine(true);  // a long address keeps to its one line
 
     for (TPCheck* box : {at_arch, at_read, at_sys, at_hid, at_tmp, at_comp, content_binary, content_text}) {
         box->setHotTrack(false);
         box->setShowHandCursor(false);
+        // They only show state, so the keyboard passes them by.
+        box->setFocusPolicy(Qt::NoFocus);
         connect(box, &TPCheck::OnMouseDown, this,
                 [this, box](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { at_archMouseDown(box, button); });
     }

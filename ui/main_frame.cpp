@@ -15,7 +15,9 @@ namespace kx {
 
 namespace {
 constexpr QSize kSkinnedSize(711, 437);
-constexpr QSize kBorderedSize(700, 424);
+// With the system's border the window is 700 x 424 with its title bar and
+// edges, which leaves room for the content panel and no more: the inside is
+// the panel's size, and the window system adds its border around it.
 constexpr QPoint kSkinnedPanelPlace(10, 28);
 constexpr QPoint kBorderedPanelPlace(0, 0);
 constexpr std::uint32_t kPageCount = 3;
@@ -79,17 +81,23 @@ void TForm1::NoCoolTitleBarMouseDown() {
     const bool skinned = !NoCoolTitleBar->Checked();
     Frame->setFrameVisible(skinned);
 
-    const QPoint topLeft = pos();
+    // The left and top of the window as the user sees it: without a border
+    // its inside, with a border the border's corner.
     const bool shown = isVisible();
+    const QPoint topLeft = windowFlags().testFlag(Qt::FramelessWindowHint) ? geometry().topLeft() : pos();
     const Qt::WindowFlags flags = skinned ? Qt::Window | Qt::FramelessWindowHint
                                           : Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                                 Qt::CustomizeWindowHint;
     if (windowFlags() != flags) setWindowFlags(flags);  // hides a shown window
     Panel1->move(skinned ? kSkinnedPanelPlace : kBorderedPanelPlace);
-    setFixedSize(skinned ? kSkinnedSize : kBorderedSize);
+    setFixedSize(skinned ? kSkinnedSize : Panel1->size());
     Frame->applyWindowShape();
     if (shown) {
-        move(topLeft);
+        // Without a border the inside is the whole window: placed directly,
+        // so that no border the window had before is taken into account.
+        // With a border the window system puts its border's corner there.
+        if (skinned) setGeometry(QRect(topLeft, kSkinnedSize));
+        else move(topLeft);
         show();
     }
 

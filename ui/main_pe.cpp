@@ -1,5 +1,8 @@
 // Page 2 of the main window, "PE Info".
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "platform/oep_plugin.h"
 #include "core/file_analysis.h"
 #include "core/pe_format.h"
@@ -84,12 +87,15 @@ void TForm1::BuildPePage() {
         {"DirectoriesStart:", &DirectoriesStartMemo, "DirectoriesStartMemo"},
     };
     for (int i = 0; i < 6; ++i) {
-        const int y = 4 + 22 * i;
-        caption(left[i].caption, 328, y + 3, 104, Qt::AlignRight | Qt::AlignVCenter);
-        *left[i].memo = makeMemo(Page2, left[i].name, 434, y, 76);
-        caption(right[i].caption, 512, y + 3, 102, Qt::AlignRight | Qt::AlignVCenter);
-        *right[i].memo = makeMemo(Page2, right[i].name, 616, y, 66);
+        HeaderFieldRow row;
+        row.leftCaption = caption(left[i].caption, 0, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+        row.leftMemo = *left[i].memo = makeMemo(Page2, left[i].name, 0, 0, 0);
+        row.rightCaption = caption(right[i].caption, 0, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+        row.rightMemo = *right[i].memo = makeMemo(Page2, right[i].name, 0, 0, 0);
+        for (TMemo* m : {row.leftMemo, row.rightMemo}) m->setLineWrapMode(QTextEdit::NoWrap);  // values keep to one line
+        HeaderFieldRows.push_back(row);
     }
+    LayoutHeaderFields(false);
     Button6 = makeButton(Page2, "Button6", "View Exports", 434, 140, 120);
     Button3 = makeButton(Page2, "Button3", "View Imports", 562, 140, 120);
 
@@ -137,6 +143,54 @@ void TForm1::BuildPePage() {
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
     connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
+}
+
+void TForm1::LayoutHeaderFields(bool pe32Plus) {
+    // PE32: two columns of captions and 8-digit boxes. PE32+: ImageBase and
+    // the five header addresses have 16 digits; the captions then take only
+    // the room their texts need, the boxes share the rest, and a 16-digit
+    // value gets the largest narrow font that shows it whole on its line.
+    constexpr int left = 328, right = 682, gap = 2;
+    int leftCaptionW = 104, leftMemoW = 76, rightCaptionW = 102, rightMemoW = 66;
+    if (pe32Plus) {
+        leftCaptionW = rightCaptionW = 0;
+        for (const HeaderFieldRow& r : HeaderFieldRows) {
+            leftCaptionW = std::max(leftCaptionW, r.leftCaption->fontMetrics().horizontalAdvance(r.leftCaption->text()) + 2);
+            rightCaptionW = std::max(rightCaptionW, r.rightCaption->fontMetrics().horizontalAdvance(r.rightCaption->text()) + 2);
+        }
+        leftMemoW = rightMemoW = (right - left - leftCaptionW - rightCaptionW - 3 * gap) / 2;
+    }
+    for (std::size_t i = 0; i < HeaderFieldRows.size(); ++i) {
+        const HeaderFieldRow& r = HeaderFieldRows[i];
+        const int y = 4 + 22 * static_cast<int>(i);
+        int x = left;
+        r.leftCaption->setGeometry(x, y + 3, leftCaptionW, 15);
+        x += leftCaptionW + gap;
+        r.leftMemo->setGeometry(x, y, leftMemoW, 21);
+        x += leftMemoW + gap;
+        r.rightCaption->setGeometry(x, y + 3, rightCaptionW, 15);
+        x += rightCaptionW + gap;
+        r.rightMemo->setGeometry(right - rightMemoW, y, rightMemoW, 21);
+        for (TMemo* m : {r.leftMemo, r.rightMemo}) FitValueFont(m);
+    }
+}
+
+void TForm1::FitValueFont(TMemo* memo) const {
+    const QFont normal = Page2->font();
+    const QString text = memo->memoText();
+    const int room = memo->width() - 2 * memo->frameWidth() - 2 * static_cast<int>(memo->document()->documentMargin()) - 2;
+    if (QFontMetrics(normal).horizontalAdvance(text) <= room) {
+        memo->setFont(normal);
+        return;
+    }
+    // Condensed first, so that the digits stay as tall as they can.
+    QFont narrow = normal;
+    narrow.setStretch(QFont::Condensed);
+    for (qreal points = normal.pointSizeF(); points >= 6.0; points -= 0.5) {
+        narrow.setPointSizeF(points);
+        if (QFontMetrics(narrow).horizontalAdvance(text) <= room) break;
+    }
+    memo->setFont(narrow);
 }
 
 void TForm1::PEinfoINFO(QObject* sender) {
@@ -196,6 +250,7 @@ void TForm1::Populate_PE_Main_Info() {
     show(SectionStartMemo, t.SectionStartMemo);
     show(OptionalHeaderMemo, t.OptionalHeaderMemo);
     show(DirectoriesStartMemo, t.DirectoriesStartMemo);
+    LayoutHeaderFields(PeData.Image.Pe32Plus);
 
     ListView2->clear();
     for (const DirectoryRowText& d : t.Directories)

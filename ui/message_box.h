@@ -2,9 +2,13 @@
 // the kind's buttons. Tests install a handler that answers without a modal box.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 
+class QFontMetrics;
 class QWidget;
 
 namespace kx {
@@ -15,7 +19,16 @@ enum class MsgResult { Ok, Yes, No };
 // "Warning", "Error", "Information" or "Confirm".
 QString MsgKindTitle(MsgKind kind);
 
-// Shows the box (Confirm has "&Yes" and "&No", the others one OK button).
+// The width a box gives its text: wide enough that every line stays one
+// line, unless a line is wider than the screen allows; such lines wrap at a
+// readable width.
+int MessageTextWidth(const QString& text, const QFontMetrics& metrics, int screenWidth);
+
+// Where a box of `box` size goes: centred on `owner`, kept on the screen.
+QPoint CentredOn(const QRect& owner, const QSize& box, const QRect& screenArea);
+
+// Shows the box (Confirm has "&Yes" and "&No", the others one OK button),
+// titled with the kind alone and centred on the window it belongs to.
 MsgResult ShowMessage(MsgKind kind, const QString& text, QWidget* parent = nullptr);
 
 // Replaces the boxes with `handler` (null restores the real boxes).

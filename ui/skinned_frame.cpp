@@ -176,11 +176,14 @@ void TSkinnedFrame::addMouseMoveClearer(QWidget* w) {
 
 void TSkinnedFrame::TLMouseDown(Qt::MouseButton button, int X, int Y) {
     if (button != Qt::LeftButton) return;
+    QWidget* w = window();
+    if (!w) return;
     if (windowCannotPlaceItself()) {
-        if (QWidget* w = window(); w && w->windowHandle()) w->windowHandle()->startSystemMove();
+        if (w->windowHandle()) w->windowHandle()->startSystemMove();
         return;
     }
     Dragging = true;
+    DragOffset = w->pos() - QPoint(X, Y);
     LastX = X;
     LastY = Y;
 }
@@ -189,15 +192,14 @@ void TSkinnedFrame::TLMouseUp(Qt::MouseButton) { Dragging = false; }
 
 void TSkinnedFrame::TCMouseMove(int X, int Y) {
     part(FramePart::xs)->hide();
-    if (Dragging && Moved) {
-        if (QWidget* w = window()) w->move(w->x() + (X - LastX), w->y() + (Y - LastY));
-        LastX = X;
-        LastY = Y;
-        Moved = false;
-    }
-    if (X != LastX || Y != LastY) Moved = true;
+    Moved = X != LastX || Y != LastY;
     LastX = X;
     LastY = Y;
+    if (!Dragging || !Moved) return;
+    if (QWidget* w = window()) {
+        const QPoint target = QPoint(X, Y) + DragOffset;
+        if (w->pos() != target) w->move(target);
+    }
 }
 
 void TSkinnedFrame::xnMouseMove() { part(FramePart::xs)->show(); }
@@ -228,12 +230,13 @@ bool TSkinnedFrame::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* me = static_cast<QMouseEvent*>(event);
     const QPoint pos = me->position().toPoint();
+    const QPoint onScreen = me->globalPosition().toPoint();
     const bool press = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick;
 
     if (isTitlePart(watched)) {
-        if (press) TLMouseDown(me->button(), pos.x(), pos.y());
+        if (press) TLMouseDown(me->button(), onScreen.x(), onScreen.y());
         else if (t == QEvent::MouseButtonRelease) TLMouseUp(me->button());
-        else TCMouseMove(pos.x(), pos.y());
+        else TCMouseMove(onScreen.x(), onScreen.y());
         return true;
     }
     if (watched == part(FramePart::xn)) {

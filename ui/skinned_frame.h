@@ -90,13 +90,18 @@ public:
     // pressed looks (the window's own background and chosen controls).
     void addMouseMoveClearer(QWidget* w);
 
-    // --- drag state, in the coordinates of the part that got the event ---
+    // --- drag state, in screen coordinates ---
+    // The window follows the pointer: while dragging, its top-left corner
+    // keeps the distance to the pointer that it had when the button went
+    // down. Screen positions are used because the window moves under the
+    // pointer, which changes every position taken relative to the window.
     bool Dragging = false;
-    bool Moved = false;
-    int LastX = 0;
+    bool Moved = false;         // the last pointer event on a title-bar part moved the pointer
+    int LastX = 0;              // the pointer at the last event on a title-bar part
     int LastY = 0;
+    QPoint DragOffset;          // window top-left minus pointer, taken when the drag started
 
-    // --- mouse handlers ---
+    // --- mouse handlers (X, Y: the pointer on the screen) ---
     void TLMouseDown(Qt::MouseButton button, int X, int Y);
     void TLMouseUp(Qt::MouseButton button);
     void TCMouseMove(int X, int Y);

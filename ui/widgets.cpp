@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 
 namespace kx {
 
@@ -19,13 +20,44 @@ TMemo::TMemo(QWidget* parent, bool scrollBar) : QTextEdit(parent) {
 }
 
 void TMemo::setMemoText(const QString& text) {
+    if (elide_) {
+        full_ = text;
+        setToolTip(text);
+        showLine();
+        return;
+    }
     setPlainText(text);
+    centreLines();
+}
+
+void TMemo::centreLines() {
     if (!centred_) return;
     QTextCursor c(document());
     c.select(QTextCursor::Document);
     QTextBlockFormat f;
     f.setAlignment(Qt::AlignHCenter);
     c.mergeBlockFormat(f);
+}
+
+void TMemo::setElidedLine(bool on) {
+    if (on == elide_) return;
+    const QString text = memoText();
+    elide_ = on;
+    setLineWrapMode(on ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+    if (!on) setToolTip(QString());
+    setMemoText(text);
+}
+
+void TMemo::showLine() {
+    // The widget's own width, known also before the box is first shown.
+    const int room = width() - 2 * frameWidth() - 2 * static_cast<int>(document()->documentMargin()) - 2;
+    setPlainText(fontMetrics().elidedText(full_, Qt::ElideMiddle, std::max(room, 0)));
+    centreLines();
+}
+
+void TMemo::resizeEvent(QResizeEvent* e) {
+    QTextEdit::resizeEvent(e);
+    if (elide_) showLine();
 }
 
 void TMemo::mousePressEvent(QMouseEvent* e) {

@@ -16,14 +16,23 @@ public:
     explicit TMemo(QWidget* parent = nullptr, bool scrollBar = false);
     // Replaces the text; every line is centred.
     void setMemoText(const QString& text);
-    QString memoText() const { return toPlainText(); }
+    // The whole text, also when the box shows it shortened.
+    QString memoText() const { return elide_ ? full_ : toPlainText(); }
     void setCentered(bool centred) { centred_ = centred; }
+    // One line that never wraps: a text too long for the box loses its
+    // middle to "…" and shows whole in the tool tip.
+    void setElidedLine(bool on);
 signals:
     void clicked();
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 private:
+    void showLine();
+    void centreLines();
     bool centred_ = true;
+    bool elide_ = false;
+    QString full_;
 };
 
 // A caption that can be clicked.

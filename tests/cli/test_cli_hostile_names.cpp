@@ -100,8 +100,9 @@ TEST(CliHostileNames, WholeRunsWriteNoRawFormatCharacter) {
     const auto recs = json.records();
     ASSERT_EQ(recs.size(), 3u);
     EXPECT_EQ(recs[0]["path"], "a\xC2\x9B" "2J.txt");
-    EXPECT_EQ(recs[0]["content"]["first_bytes_text"], kx::Win1252ToUtf8("MZ\x90....."));
-    EXPECT_NE(json.out.find(R"("first_bytes_text":"MZ\u0090)"), std::string::npos) << json.out;
+    // 0x90 has no Windows-1252 character: a dot, like the other bytes shown as dots.
+    EXPECT_EQ(recs[0]["content"]["first_bytes_text"], "MZ......");
+    EXPECT_NE(json.out.find(R"("first_bytes_text":"MZ......")"), std::string::npos) << json.out;
 
     args.erase(args.begin());
     const auto text = RunCli(args, d.path());

@@ -112,8 +112,11 @@ TEST(ContentInfo, FirstBytesAsHexAndCharacters) {
     const Case cases[] = {
         {"\xB4", "B4", "\xB4"},
         {"\xB5", "B5", "."},
-        {std::string("MZ\x90", 3), "4D 5A 90", "MZ\x90"},
-        {std::string("\x1F \x7F\xFF", 4), "1F 20 7F FF", ". \x7F."},
+        {std::string("MZ\x90", 3), "4D 5A 90", "MZ."},
+        {std::string("\x1F \x7F\xFF", 4), "1F 20 7F FF", ". .."},
+        // Bytes without a Windows-1252 character are dots; their neighbours are not.
+        {std::string("\x80\x81\x82\x8C\x8D\x8E\x8F\x90\x91\x9C\x9D\x9E\x7E", 13),
+         "80 81 82 8C 8D 8E 8F 90 91 9C 9D 9E 7E", "\x80.\x82\x8C.\x8E..\x91\x9C.\x9E~"},
         {"0123456789ABCDEFGHIJ", "30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46", "0123456789ABCDEF"},
     };
     for (const Case& c : cases) {

@@ -17,15 +17,17 @@ namespace {
 
 // A small header database: a JPEG entry, three ZIP-based ones (one with
 // content strings, one with a longer signature) and one whose extension
-// holds a character no Windows file name may have, and one without a usual
-// extension.
+// holds a character no Windows file name may have, one without a usual
+// extension, and one with a web address too long for its field.
 const char* const kHeaderSigs =
     "FFD8FF\r\n<|>\r\nJPG/JPEG<|>JPEG image<a>https://jpeg.org/\r\n"
     "504B0304\r\n<|>.XMIPK<|>.PROJ<|>\r\nZUML<|>Poseidon for UML project file<a>http://www.example.org/zuml\r\n"
     "504B0304\r\n<|>\r\nZIP<|>ZIP archive\r\n"
     "504B030414000600\r\n<|>\r\nJAR<|>Java archive\r\n"
     "1E8C08\r\n<|>\r\nC4*<|>Clonk game data\r\n"
-    "44726177\r\n<|>\r\n<|>Acorn Draw drawing\r\n";
+    "44726177\r\n<|>\r\n<|>Acorn Draw drawing\r\n"
+    "4B58464D54\r\n<|>\r\nKXF<|>Test format with a long address<a>"
+    "https://www.example.org/formats/a/very/long/path/that/does/not/fit/into/the/field/kxf-format.html\r\n";
 
 const QByteArray kJpeg("\xFF\xD8\xFF\xE0 JFIF", 9);
 const QByteArray kZip("PK\x03\x04\x14\x00\x06\x00", 8);
@@ -98,6 +100,10 @@ private slots:
         QTest::newRow("0xB4 first") << QByteArray("\xB4z") << "2 bytes" << "B4 7A" << QString::fromUtf8("\xC2\xB4z")
                                     << true;
         QTest::newRow("0xB5 first") << QByteArray("\xB5z") << "2 bytes" << "B5 7A" << ".z" << true;
+        // Bytes with no Windows-1252 character would show as boxes: dots instead.
+        QTest::newRow("no character in the code page") << QByteArray("MZ\x90\x80\x7F\x8D\x81\x8F\x9D~")
+                                                        << "10 bytes" << "4D 5A 90 80 7F 8D 81 8F 9D 7E"
+                                                        << QString::fromUtf8("MZ.\u20AC.....~") << true;
         QTest::newRow("1,000 bytes") << QByteArray(1000, 'x') << "1.000 bytes"
                                      << "78 78 78 78 78 78 78 78 78 78 78 78 78 78 78 78" << QString(16, 'x') << false;
         QTest::newRow("copyright sign is text") << QByteArray("(\xA9) 2007") << "8 bytes"
@@ -150,6 +156,19 @@ private slots:
             QCOMPARE(box->Checked(), before);
         }
         QVERIFY(w->content_binary->Checked());
+        // Nor does the keyboard stop on them: Tab walks past all eight.
+        const QList<QWidget*> displayOnly = {w->at_arch, w->at_read, w->at_sys, w->at_hid,
+                                             w->at_tmp, w->at_comp, w->content_binary, w->content_text};
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->First16HEX->setFocus();
+        QList<QWidget*> visited;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QVERIFY(visited.contains(w->Button11));  // the walk did go round the page
+        QVERIFY(visited.contains(w->SkipFileContent_check));
+        for (QWidget* box : displayOnly) QVERIFY2(!visited.contains(box), qPrintable(box->objectName()));
     }
 
     void matchesTabsAndSkipContent_data() {
@@ -243,6 +262,34 @@ private slots:
         w->TabbedNotebook2->setCurrentIndex(2);
         w->HeaderURLClick();  // no address: nothing opened
         QCOMPARE(opened.size(), 1);
+    }
+
+    void longAddressKeepsToOneLine() {
+        const QString address =
+            "https://www.example.org/formats/a/very/long/path/that/does/not/fit/into/the/field/kxf-format.html";
+        auto w = open(file("long.kxf", "KXFMT version 1"), ".KXF");
+        QVERIFY(w);
+        w->TabbedNotebook1->setCurrentIndex(1);
+        analyze(w.get());
+        QCOMPARE(w->HeaderFileType->memoText(), QString("Test format with a long address"));
+        // Whole where it counts: the text behind the field, its tool tip and the click.
+        QCOMPARE(w->HeaderURL->memoText(), address);
+        QCOMPARE(w->HeaderURL->toolTip(), address);
+        // Shown on one line, its middle left out.
+        const QString shown = w->HeaderURL->toPlainText();
+        QVERIFY2(shown.contains(QChar(0x2026)) && !shown.contains('\n'), qPrintable(shown));
+        QVERIFY(shown.startsWith("https://www.example.org/"));
+        QVERIFY(shown.endsWith("kxf-format.html"));
+        QVERIFY(w->HeaderURL->fontMetrics().horizontalAdvance(shown) <= w->HeaderURL->viewport()->width());
+        QCOMPARE(w->HeaderURL->document()->lineCount(), 1);
+        QStringList opened;
+        kx::SetUrlOpener([&](const QString& url) {
+            opened << url;
+            return true;
+        });
+        QTest::mouseClick(w->HeaderURL->viewport(), Qt::LeftButton, {}, QPoint(20, 8));
+        QCOMPARE(opened, QStringList{address});
+        kx::SetUrlOpener(nullptr);
     }
 
     void noMatchLeavesTheFieldsAlone() {

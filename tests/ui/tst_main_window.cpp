@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include "kx_test_env.h"
 #include "ui/app_start.h"
+#include "platform/settings.h"
 #include "ui/main.h"
 
 using namespace kxtest;
@@ -38,17 +40,24 @@ void storeInfoPage(int page) {
     s.setValue("InfoPage", page);
 }
 
+// Delivers a drag and drop of `urls` to the window the way the window system
+// does (enter, then drop, at the middle of the window). Returns whether the
+// window accepted the drag when it entered.
+bool dropUrls(QWidget* w, const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPointF pos(w->width() / 2.0, w->height() / 2.0);
+    QDragEnterEvent enter(pos.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->windowHandle(), &enter);
+    QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->windowHandle(), &drop);
+    return enter.isAccepted();
+}
+
 void dropFiles(QWidget* w, const QStringList& paths) {
-    auto* mime = new QMimeData;
     QList<QUrl> urls;
     for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
-    mime->setUrls(urls);
-    const QPointF pos(w->width() / 2.0, w->height() / 2.0);
-    QDragEnterEvent enter(pos.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w->windowHandle(), &enter);
-    QDropEvent drop(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w->windowHandle(), &drop);
-    delete mime;
+    dropUrls(w, urls);
 }
 
 }  // namespace
@@ -183,6 +192,59 @@ private slots:
         QCOMPARE(w->OpenDialog1FileName, third);  // the dialog offers the dropped name next time
     }
 
+    void dropsThroughTheWindowSystem_data() {
+        // Items: a file name in the test folder, "folder", "missing", or a web address.
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("loaded");  // the current file afterwards, or empty for none
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("one file") << QStringList{"a.txt"} << true << "a.txt" << 0;
+        QTest::newRow("several files, the last stays") << QStringList{"a.txt", "b.bin", "c.exe"} << true << "c.exe" << 0;
+        QTest::newRow("files around a folder and a missing name")
+            << QStringList{"a.txt", "folder", "missing", "b.bin"} << true << "b.bin" << 0;
+        QTest::newRow("an empty file among them is reported")
+            << QStringList{"a.txt", "empty.dat", "c.exe"} << true << "c.exe" << 1;
+        QTest::newRow("a folder alone") << QStringList{"folder"} << true << "" << 0;
+        QTest::newRow("a web address alone is refused") << QStringList{"https://example.org/a.exe"} << false << "" << 0;
+        QTest::newRow("a web address beside a file") << QStringList{"https://example.org/a.exe", "b.bin"} << true
+                                                     << "b.bin" << 0;
+    }
+    void dropsThroughTheWindowSystem() {
+        QFETCH(QStringList, items);
+        QFETCH(bool, accepted);
+        QFETCH(QString, loaded);
+        QFETCH(int, boxes);
+        BoxRecorder recorder;
+        FixtureBlocks blocks;
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("a.txt"), "some text");
+        WriteFile(dir.filePath("b.bin"), QByteArray("\x00\x01\x02", 3));
+        WriteFile(dir.filePath("c.exe"), tinyPe());
+        WriteFile(dir.filePath("empty.dat"), {});
+        QDir(dir.path()).mkdir("folder");
+        QList<QUrl> urls;
+        for (const QString& item : items)
+            urls << (item.contains("://") ? QUrl(item) : QUrl::fromLocalFile(dir.filePath(item)));
+
+        auto w = MakeMainWindow(blocks.store);
+        QCOMPARE(dropUrls(w.get(), urls), accepted);
+        QCOMPARE(int(recorder.boxes.size()), boxes);
+        if (boxes) QCOMPARE(recorder.boxes[0].kind, kx::MsgKind::Warning);
+        QVERIFY(!w->OpenWithoutDialog);
+        if (loaded.isEmpty()) {
+            QCOMPARE(w->FileName->text(), QString("No file loaded"));
+            QVERIFY(!w->CurrentFile.View);
+            QVERIFY(!w->TabbedNotebook1->isEnabled());
+            return;
+        }
+        const QString path = dir.filePath(loaded);
+        QCOMPARE(w->FileName->text(), path);
+        QCOMPARE(QString::fromStdString(w->CurrentFile.FilePath), path);
+        QVERIFY(w->CurrentFile.View);
+        QCOMPARE(w->CurrentFile.IsPE, loaded.endsWith(".exe"));
+        QCOMPARE(w->TabbedNotebook1->tabText(2), QString(loaded.endsWith(".exe") ? "PE Info" : "PE Info [Invalid PE]"));
+    }
+
     void dropOfAFolderChangesNothing() {
         FixtureBlocks blocks;
         auto w = MakeMainWindow(blocks.store);
@@ -256,6 +318,46 @@ private slots:
         // "Extension Info" is stored at once.
         w->TabbedNotebook1->setCurrentIndex(0);
         QCOMPARE(storedInfoPage().toInt(), 0);
+    }
+
+    void tabsOptionBoxesAndAboutKeepApart() {
+        // With the longest caption the third tab can have.
+        FixtureBlocks blocks;
+        auto w = MakeMainWindow(blocks.store, {WriteFile(files.filePath("plain.txt"), "plain")});
+        QCOMPARE(w->TabbedNotebook1->tabText(2), QString("PE Info [Invalid PE]"));
+        QTabBar* bar = w->TabbedNotebook1->tabBar();
+        const int tabsEnd = bar->mapTo(w->Panel1, bar->tabRect(2).topRight()).x();
+        QVERIFY2(w->IntegrateIntoShell->x() - tabsEnd >= 10,
+                 qPrintable(QString("tabs end at %1, the box starts at %2").arg(tabsEnd).arg(w->IntegrateIntoShell->x())));
+        QVERIFY(w->IntegrateIntoShell->geometry().right() < w->NoCoolTitleBar->x());
+        QVERIFY(w->NoCoolTitleBar->geometry().right() < w->Button7->x());
+        // Each box shows its whole caption.
+        for (kx::TPCheck* box : {w->IntegrateIntoShell, w->NoCoolTitleBar}) {
+            const QRect caption = box->CaptionRect();
+            QVERIFY2(caption.x() + box->fontMetrics().horizontalAdvance(box->Caption()) <= box->width(),
+                     qPrintable(box->Caption()));
+        }
+    }
+
+    void fileDialogLeavesNoStateInTheConfiguration() {
+        FixtureBlocks blocks;
+        auto w = MakeMainWindow(blocks.store);
+        const QString ownStore = kx::Settings::StoreLocation();
+        const QString configFolder = QFileInfo(QFileInfo(ownStore).absolutePath()).absolutePath();
+        bool dialogSeen = false;
+        OnNextModal([&](QWidget* dialog) {
+            dialogSeen = qobject_cast<QFileDialog*>(dialog) != nullptr;
+            dialog->close();  // cancelled, as the user would
+        });
+        w->Button1Click();
+        QVERIFY(dialogSeen);
+        QVERIFY(!QFile::exists(configFolder + "/QtProject.conf"));
+        // The program's own settings are kept where they were.
+        QCOMPARE(kx::Settings::StoreLocation(), ownStore);
+        QCOMPARE(w->TabbedNotebook1->currentIndex(), 0);
+        w->TabbedNotebook1->setCurrentIndex(1);
+        QCOMPARE(storedInfoPage().toInt(), 1);
+        QVERIFY(QFile::exists(ownStore));
     }
 
     void contextMenuOffersAboutAndQuit() {

@@ -79,6 +79,48 @@ private slots:
         QCOMPARE(w->ListView2->topLevelItemCount(), 15);
     }
 
+    void sixteenDigitValuesStayWholeOnOneLine() {
+        // A value fits when the box's font shows all of it inside the box.
+        auto fits = [](kx::TMemo* m) {
+            const int room = m->viewport()->width() - 2 * int(m->document()->documentMargin());
+            return m->fontMetrics().horizontalAdvance(m->memoText()) <= room;
+        };
+        PeBuilder wide;
+        wide.pe32plus = true;
+        wide.imageBase = 0xFFFFFFFF00000000ULL;  // the widest digits of the page's font sit high
+        auto w = open(wide.Build());
+        const QList<kx::TMemo*> sixteen = {w->ImageBaseMemo, w->MZHeaderMemo,     w->PEHeaderMemo,
+                                          w->SectionStartMemo, w->OptionalHeaderMemo, w->DirectoriesStartMemo};
+        for (kx::TMemo* m : sixteen) {
+            QCOMPARE(m->memoText().size(), 16);
+            QVERIFY2(fits(m), qPrintable(m->objectName()));
+            QVERIFY2(m->font().pointSizeF() >= 6.5, qPrintable(m->objectName()));
+            QCOMPARE(m->lineWrapMode(), QTextEdit::NoWrap);
+        }
+        QCOMPARE(w->PEHeaderMemo->memoText(), QString("FFFFFFFF00000080"));
+        // The two columns still fit the page, captions left of their boxes.
+        for (const auto& row : w->HeaderFieldRows) {
+            QVERIFY(row.leftCaption->geometry().right() < row.leftMemo->x());
+            QVERIFY(row.leftMemo->geometry().right() < row.rightCaption->x());
+            QVERIFY(row.rightCaption->geometry().right() < row.rightMemo->x());
+            QVERIFY(row.rightMemo->geometry().right() < w->Page2->width());
+            for (QLabel* c : {static_cast<QLabel*>(row.leftCaption), static_cast<QLabel*>(row.rightCaption)})
+                QVERIFY2(c->fontMetrics().horizontalAdvance(c->text()) <= c->width(), qPrintable(c->text()));
+        }
+
+        // A PE32 image afterwards: the page's own layout and font again.
+        PeBuilder narrow;
+        w->wmDrop(QStringList{WriteFile(home->path() + "/narrow.exe", bytesOf(narrow.Build()))});
+        QCOMPARE(w->ImageBaseMemo->memoText(), QString("00400000"));
+        QCOMPARE(w->ImageBaseMemo->geometry(), QRect(434, 4, 76, 21));
+        QCOMPARE(w->MZHeaderMemo->geometry(), QRect(616, 26, 66, 21));
+        QCOMPARE(w->DirectoriesStartMemo->geometry(), QRect(616, 114, 66, 21));
+        for (kx::TMemo* m : sixteen) {
+            QCOMPARE(m->font(), w->Page2->font());
+            QVERIFY(fits(m));
+        }
+    }
+
     void importViewerListsFunctionsOfTheChosenLibrary() {
         PeBuilder b;
         b.imports.push_back({"KERNEL32.DLL", {{"ExitProcess", 0x01A2}, PeImport::ByOrdinal(0x10)}, true});

@@ -11,6 +11,7 @@
 
 #include "helpers/kx_test_env.h"
 #include "platform/settings.h"
+#include "ui/about_form.h"
 #include "ui/app_start.h"
 #include "ui/main.h"
 #include "ui/skinned_frame.h"
@@ -47,7 +48,8 @@ bool skinnedLook(TForm1& w) {
 }
 
 bool borderedLook(TForm1& w) {
-    return w.size() == QSize(700, 424) && w.Panel1->pos() == QPoint(0, 0) && !w.Label34->isVisible() &&
+    // The inside is the content panel, with no empty band beside or under it.
+    return w.size() == QSize(695, 401) && w.Panel1->geometry() == w.rect() && !w.Label34->isVisible() &&
            !framePart(w, "TL")->isVisible() && !framePart(w, "xn")->isVisible() && w.windowType() == Qt::Tool &&
            w.mask().isEmpty();
 }
@@ -62,6 +64,19 @@ void dropFile(TForm1& w, const QString& path) {
     QCoreApplication::sendEvent(win, &enter);
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(win, &drop);
+}
+
+// Delivers a pointer event the way the window system reports it: with the
+// pointer's place on the screen and its place relative to the window where
+// the window is at that moment (moving a window under a still pointer
+// changes the second, not the first).
+void sendPointer(QWidget* window, QEvent::Type type, QPoint onScreen, Qt::MouseButtons held) {
+    static int timestamp = 0;
+    timestamp += 16;
+    const QPointF local(onScreen - window->geometry().topLeft());
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    if (type == QEvent::MouseButtonRelease) held = {};
+    qt_handleMouseEvent(window->windowHandle(), local, QPointF(onScreen), held, button, type, Qt::NoModifier, timestamp);
 }
 
 }  // namespace
@@ -79,7 +94,8 @@ private slots:
     void keyColourCornersAndPaintOrder_data();
     void keyColourCornersAndPaintOrder();
     void rightButtonDoesNotDrag();
-    void dragOnCaptionMovesOnEveryOtherEvent();
+    void dragFollowsThePointer_data();
+    void dragFollowsThePointer();
     void releaseOutsideTheTitleBarEndsTheDrag();
     void hoverLookClearedOverBrowse();
     void pressMoveOffReleaseDoesNotClose();
@@ -181,8 +197,16 @@ void SettingsFrameTest::switchingStylesBackAndForth() {
     QVERIFY(skinnedLook(*w));
     QVERIFY(!framePart(*w, "xs")->isVisible());
     QVERIFY(!framePart(*w, "xc")->isVisible());
-    QCOMPARE(w->pos(), place);
+    // Without a border the window is its inside: back at the same left and top.
+    QCOMPARE(w->geometry().topLeft(), place);
     QCOMPARE(Settings::ReadWindowsStyledBorder(), std::optional<std::uint32_t>(0));
+    // Round trips do not wander.
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(w->NoCoolTitleBar, Qt::LeftButton);
+        QCOMPARE(w->pos(), place);
+        QTest::mouseClick(w->NoCoolTitleBar, Qt::LeftButton);
+        QCOMPARE(w->geometry().topLeft(), place);
+    }
     // A right click is not a press of the box.
     QTest::mouseClick(w->NoCoolTitleBar, Qt::RightButton);
     QVERIFY(skinnedLook(*w));
@@ -266,27 +290,54 @@ void SettingsFrameTest::rightButtonDoesNotDrag() {
     QVERIFY(!w->Frame->Dragging);
 }
 
-void SettingsFrameTest::dragOnCaptionMovesOnEveryOtherEvent() {
+void SettingsFrameTest::dragFollowsThePointer_data() {
+    QTest::addColumn<bool>("about");
+    QTest::addColumn<QPoint>("grip");   // where the button goes down, in the window
+    QTest::addColumn<QPoint>("travel"); // how far the pointer goes on the screen
+    QTest::addColumn<int>("steps");
+    QTest::newRow("main: title bar, 200 x 100 in 20 steps") << false << QPoint(300, 10) << QPoint(200, 100) << 20;
+    QTest::newRow("main: caption label, one big step") << false << QPoint(355, 12) << QPoint(-150, 90) << 1;
+    QTest::newRow("main: left end, up and left") << false << QPoint(40, 8) << QPoint(-120, -60) << 7;
+    QTest::newRow("main: right end, jitter of 1 px") << false << QPoint(682, 2) << QPoint(1, -1) << 1;
+    QTest::newRow("about: title bar") << true << QPoint(200, 12) << QPoint(200, 100) << 20;
+    QTest::newRow("about: caption label") << true << QPoint(100, 10) << QPoint(-33, 47) << 9;
+}
+
+void SettingsFrameTest::dragFollowsThePointer() {
+    QFETCH(bool, about);
+    QFETCH(QPoint, grip);
+    QFETCH(QPoint, travel);
+    QFETCH(int, steps);
     Env env;
     auto w = env.start();
     QVERIFY(w);
-    w->move(200, 150);
-    QWidget* caption = w->Label34;
-    QTest::mousePress(caption, Qt::LeftButton, {}, QPoint(100, 10));
-    QVERIFY(w->Frame->Dragging);
-    QTest::mouseMove(caption, QPoint(105, 12));  // only remembered
-    QCOMPARE(w->pos(), QPoint(200, 150));
-    QTest::mouseMove(caption, QPoint(111, 15));  // moves by the distance to the last event
-    QCOMPARE(w->pos(), QPoint(206, 153));
-    QTest::mouseMove(caption, QPoint(114, 15));  // only remembered again
-    QCOMPARE(w->pos(), QPoint(206, 153));
-    QTest::mouseMove(caption, QPoint(120, 11));
-    QCOMPARE(w->pos(), QPoint(212, 149));
-    QTest::mouseRelease(caption, Qt::LeftButton, {}, QPoint(120, 11));
-    QVERIFY(!w->Frame->Dragging);
-    QTest::mouseMove(caption, QPoint(140, 11));
-    QTest::mouseMove(caption, QPoint(160, 11));
-    QCOMPARE(w->pos(), QPoint(212, 149));
+    QWidget* win = w.get();
+    if (about) {
+        win = aboutt;
+        aboutt->show();
+        QVERIFY(QTest::qWaitForWindowExposed(aboutt));
+    }
+    TSkinnedFrame* frame = about ? aboutt->Frame : w->Frame;
+    win->move(300, 250);
+    const QPoint start = win->pos();
+    const QPoint pressedAt = start + grip;
+    sendPointer(win, QEvent::MouseButtonPress, pressedAt, Qt::LeftButton);
+    QVERIFY(frame->Dragging);
+    // The window follows every step: it never lags behind the pointer.
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = pressedAt + travel * i / steps;
+        sendPointer(win, QEvent::MouseMove, at, Qt::LeftButton);
+        QCOMPARE(win->pos(), start + travel * i / steps);
+    }
+    sendPointer(win, QEvent::MouseButtonRelease, pressedAt + travel, Qt::LeftButton);
+    QVERIFY(!frame->Dragging);
+    QCOMPARE(win->pos(), start + travel);
+    // The pointer is still over the spot of the title bar it grabbed.
+    QCOMPARE(win->mapFromGlobal(pressedAt + travel), grip);
+    // After the release, moves over the title bar do not move the window.
+    sendPointer(win, QEvent::MouseMove, pressedAt + travel + QPoint(5, 3), {});
+    QCOMPARE(win->pos(), start + travel);
+    if (about) aboutt->hide();
 }
 
 void SettingsFrameTest::releaseOutsideTheTitleBarEndsTheDrag() {
