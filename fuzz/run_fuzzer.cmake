@@ -5,9 +5,9 @@
 if(NOT STARTING_CORPUS OR NOT IS_DIRECTORY "${STARTING_CORPUS}")
   message(FATAL_ERROR "No starting corpus: STARTING_CORPUS='${STARTING_CORPUS}' is not a folder")
 endif()
-file(GLOB seeds LIST_DIRECTORIES false "${STARTING_CORPUS}/*")
-list(LENGTH seeds seed_count)
-if(seed_count EQUAL 0)
+file(GLOB corpus_files LIST_DIRECTORIES false "${STARTING_CORPUS}/*")
+list(LENGTH corpus_files corpus_count)
+if(corpus_count EQUAL 0)
   message(FATAL_ERROR "The starting corpus ${STARTING_CORPUS} is empty")
 endif()
 file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artifacts)
@@ -17,12 +17,13 @@ execute_process(
   RESULT_VARIABLE result
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
-# libFuzzer reads both folders before it starts: "INFO: seed corpus: files: N ...".
+# Before it starts, libFuzzer says how many files it read from both folders
+# ("... corpus: files: N ...").
 set(read 0)
-if(err MATCHES "seed corpus: files: ([0-9]+)")
+if(err MATCHES "corpus: files: ([0-9]+)")
   set(read ${CMAKE_MATCH_1})
 endif()
-message(STATUS "starting corpus ${STARTING_CORPUS} (${seed_count} files), libFuzzer read ${read} inputs")
+message(STATUS "starting corpus ${STARTING_CORPUS} (${corpus_count} files), libFuzzer read ${read} inputs")
 string(REGEX MATCHALL "stat::[a-z_]+:[ \t]*[0-9]+" stats "${err}")
 foreach(s ${stats})
   message(STATUS "${s}")
@@ -35,6 +36,6 @@ if(NOT result EQUAL 0)
   endif()
   message(FATAL_ERROR "The fuzzer failed (exit ${result}); inputs are kept in ${WORK}/artifacts\n${err}")
 endif()
-if(read LESS seed_count)
-  message(FATAL_ERROR "libFuzzer read ${read} inputs, fewer than the ${seed_count} of the starting corpus")
+if(read LESS corpus_count)
+  message(FATAL_ERROR "libFuzzer read ${read} inputs, fewer than the ${corpus_count} of the starting corpus")
 endif()
