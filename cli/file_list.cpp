@@ -120,46 +120,6 @@ std::vector<FileItem> ExpandPaths(const std::vector<std::string>& paths, bool re
     return out;
 }
 
-PathListSource::PathListSource(const std::string& listPath, bool nulSeparated, bool recursive)
-    : delimiter_(nulSeparated ? '\0' : '\n'), recursive_(recursive), listName_(listPath) {
-    if (listPath == "-") {
-        in_ = stdin;
-        listName_ = "standard input";
-        return;
-    }
-    in_ = std::fopen(listPath.c_str(), "rb");
-    if (!in_) error_ = "cannot read the list " + listPath + ": " + std::strerror(errno);
-    ownsFile_ = in_ != nullptr;
-}
-
-PathListSource::~PathListSource() {
-    if (ownsFile_) std::fclose(in_);
-}
-
-bool PathListSource::next(FileItem& item) {
-    for (;;) {
-        if (!pending_.empty()) {
-            item = std::move(pending_.front());
-            pending_.pop_front();
-            return true;
-        }
-        if (!in_ || !error_.empty()) return false;
-        std::string entry;
-        int c;
-        while ((c = getc_unlocked(in_)) != EOF && c != delimiter_) entry += static_cast<char>(c);
-        if (c == EOF && std::ferror(in_)) {
-            error_ = "reading the list from " + listName_ + " failed: " + std::strerror(errno);
-            return false;
-        }
-        if (entry.empty()) {
-            if (c == EOF) return false;
-            continue;  // an empty entry names no file
-        }
-        std::vector<FileItem> expanded = ExpandPaths({entry}, recursive_);
-        pending_.assign(std::make_move_iterator(expanded.begin()), std::make_move_iterator(expanded.end()));
-    }
-}
-
 }  // namespace kx::cli
 
 #endif

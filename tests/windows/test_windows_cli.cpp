@@ -35,7 +35,7 @@ TEST(WindowsCli, ExitCodesAsDocumented) {
         {{"--bogus", file}, 2},
         {{"--json", d.file("missing.txt")}, 1},
         {{"--json", file, d.file("missing.txt")}, 1},
-        {{"--json", d.write("empty.txt", "")}, 1},
+        {{"--json", d.write("empty.txt", "")}, 0},  // an empty file is an ordinary record
         {{"--json", d.path()}, 1},
     };
     for (const auto& c : cases) {
@@ -76,7 +76,8 @@ TEST(WindowsCli, ErrorRecordsSayWhy) {
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0]["path"], d.file("missing \xC3\xA4.txt"));
     EXPECT_NE(records[0]["error"].get<std::string>().find("(error 2)"), std::string::npos) << records[0];
-    EXPECT_EQ(records[1]["error"], "This file is emtpy, please select a non-emtpy file.");
+    EXPECT_FALSE(records[1].contains("error")) << records[1];  // an empty file is a file
+    EXPECT_EQ(records[1]["size"], 0);
     EXPECT_EQ(records[2]["error"], "Is a folder (use -r to analyse the files inside)");
 }
 
