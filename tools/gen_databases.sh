@@ -45,11 +45,18 @@ if [ "$(cat "$WORK/packages.stamp" 2>/dev/null)" != "$DEB_PACKAGES" ]; then
 fi
 command -v node >/dev/null && command -v npm >/dev/null || apt-get -o DPkg::Lock::Timeout=900 install -y -qq nodejs npm >/dev/null
 
+. /etc/os-release
+# The archive is whichever mirror this machine's apt already uses for the
+# release's main component (read after the update above), so the generator
+# works wherever apt works.
+MIRROR=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' |
+    awk -v s="$VERSION_CODENAME" '$2 == s && $3 == "main" { sub("/$", "", $1); print $1; exit }')
+[ -n "$MIRROR" ] || { echo "no apt source for $VERSION_CODENAME main is configured" >&2; exit 1; }
+
 echo "== file magic sources ($FILE_SOURCE), through a private deb-src list"
 mkdir -p "$WORK/apt/lists/partial" "$WORK/src"
-. /etc/os-release
-printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian %s main\n' \
-    "$VERSION_CODENAME" > "$WORK/apt/sources.list"
+printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s %s main\n' \
+    "$MIRROR" "$VERSION_CODENAME" > "$WORK/apt/sources.list"
 APT_PRIVATE="-o Dir::Etc::SourceList=$WORK/apt/sources.list -o Dir::Etc::SourceParts=$WORK/apt/none \
 -o Dir::State::Lists=$WORK/apt/lists -o APT::Sandbox::User=root"
 if [ ! -d "$WORK/src/file/magic/Magdir" ]; then
@@ -63,7 +70,7 @@ fi
 echo "== Debian archive indexes and the packages that install media-type definitions"
 # The contents index (which files each package ships: the coverage report)
 # and the AppStream data (the desktop entries' MimeType lines).
-ARCHIVE=http://deb.debian.org/debian/dists/bookworm/main
+ARCHIVE=$MIRROR/dists/$VERSION_CODENAME/main
 for f in Contents-amd64.gz dep11/Components-amd64.yml.gz binary-amd64/Packages.xz; do
     [ -f "$WORK/$(basename "$f")" ] || curl -sSf -o "$WORK/$(basename "$f")" "$ARCHIVE/$f"
 done
