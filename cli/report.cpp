@@ -1,5 +1,7 @@
 #include "cli/report.h"
 
+#include <algorithm>
+
 #include "core/win1252.h"
 #include "platform/os/file_facts.h"
 #include "platform/os/mapped_file.h"
@@ -221,6 +223,16 @@ FileReport ReportFile(const std::string& path, const AnalysisOptions& options, c
     // A large file is read where it lies: if another program cut or rewrote
     // it meanwhile, the results may mix old and new bytes.
     if (opened.file && opened.file->changedWhileRead()) return ErrorReport(path, FileChangedMessage);
+    return r;
+}
+
+FileReport ReportBytes(const std::string& name, std::string_view bytes, const AnalysisOptions& options,
+                       const Databases& db) {
+    const std::size_t shown = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), MaxMappedSize));
+    FileReport r;
+    r.path = name;
+    r.file = AnalyzeFile(name, bytes.size(), ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()), shown),
+                         FileStamp{}, db, options);
     return r;
 }
 

@@ -32,6 +32,12 @@ AnalysisOptions AnalysisOptionsOf(const Options& options);
 // Analyses one file.
 FileReport ReportFile(const std::string& path, const AnalysisOptions& options, const Databases& db);
 
+// Analyses bytes already in memory as the content of a file named `name`
+// (its extension is looked up; it has no times and no attributes). Only the
+// first MaxMappedSize bytes are read, as of a file on disk.
+FileReport ReportBytes(const std::string& name, std::string_view bytes, const AnalysisOptions& options,
+                       const Databases& db);
+
 // The report of an extension lookup without a file (--ext).
 FileReport ReportExtension(const std::string& extension, const Databases& db);
 
