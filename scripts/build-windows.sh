@@ -4,12 +4,25 @@
 # The programs are linked statically: they need no DLL beside them.
 # Installs the Debian packages it needs when they are missing.
 #   scripts/build-windows.sh [BUILD_DIR] [TARGET...]
+#   scripts/build-windows.sh --zip [BUILD_DIR]
+# --zip builds kestrix-cli.exe and GenOEP.dll and packs them with the README
+# and the licence (as Windows text files) into
+# BUILD_DIR/kestrix-<version>-windows-x86_64.zip.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+zip=0
+if [ "${1:-}" = "--zip" ]; then
+  zip=1
+  shift
+fi
 build="${1:-$root/build-windows}"
 shift || true
+if [ $zip = 1 ]; then
+  set -- kestrix-cli GenOEP
+fi
 
 PACKAGES=(g++-mingw-w64-x86-64 cmake ninja-build libgtest-dev nlohmann-json3-dev)
+[ $zip = 0 ] || PACKAGES+=(zip)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -34,4 +47,19 @@ if [ $# -gt 0 ]; then
   cmake --build "$build" -j "$(nproc)" --target "$@"
 else
   cmake --build "$build" -j "$(nproc)"
+fi
+
+if [ $zip = 1 ]; then
+  version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+  name="kestrix-$version-windows-x86_64"
+  stage="$(mktemp -d)"
+  trap 'rm -rf "$stage"' EXIT
+  mkdir "$stage/$name"
+  cp "$build/kestrix-cli.exe" "$build/GenOEP.dll" "$stage/$name/"
+  # Text files with Windows line ends, so every editor there shows them right.
+  sed 's/\r*$/\r/' "$root/README.md" > "$stage/$name/README.txt"
+  sed 's/\r*$/\r/' "$root/LICENSE" > "$stage/$name/LICENSE.txt"
+  rm -f "$build/$name.zip"
+  (cd "$stage" && zip -q -X -r "$build/$name.zip" "$name")
+  echo "$build/$name.zip"
 fi

@@ -17,3 +17,14 @@ if(NOT WIN32 AND KX_WINE64 AND KX_MINGW_CXX AND Python3_FOUND AND TARGET kestrix
   set_tests_properties(windows_under_wine PROPERTIES FIXTURES_REQUIRED kx_windows LABELS windows TIMEOUT 900
                                                      ENVIRONMENT "TZ=Europe/Berlin")
 endif()
+
+# The Windows zip: made from the Windows build, unpacked and run under Wine.
+# It shares the Wine prefix of windows_under_wine, so the two take turns.
+if(TARGET kestrix-cli AND KX_WINDOWS_BUILD)
+  add_test(NAME windows_zip
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_zip.sh ${KX_WINDOWS_BUILD}
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/everyday/pe-executable-1.exe)
+  set_tests_properties(windows_zip PROPERTIES FIXTURES_REQUIRED kx_windows LABELS windows TIMEOUT 600
+                                              RESOURCE_LOCK kx_wineprefix)
+  set_tests_properties(windows_under_wine PROPERTIES RESOURCE_LOCK kx_wineprefix)
+endif()
