@@ -67,6 +67,7 @@ Record headerAnalysis(const HeaderAnalysis& a) {
         e["file_type"] = text(m.FileType);
         e["url"] = text(m.WebAddress);
         e["signature_length"] = m.SignatureLength;
+        e["structural"] = m.Structural;
         j["matches"].push_back(std::move(e));
     }
     j["best"] = a.Best ? Record(*a.Best) : Record(nullptr);

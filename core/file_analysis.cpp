@@ -59,7 +59,8 @@ HeaderAnalysis RankedHeaderAnalysis(const std::vector<std::uint32_t>& matches, b
         info.Extensions = ExtensionDisplay(type.Extensions);
         info.FileType = std::move(type.FileType);
         info.WebAddress = std::move(type.WebAddress);
-        info.SignatureLength = table.HeaderHexList[k].size();
+        info.SignatureLength = SignatureRankLength(table.HeaderHexList[k]);
+        info.Structural = IsStructuralLine(table.HeaderHexList[k]);
         a.Matches.push_back(std::move(info));
     }
     return a;

@@ -99,7 +99,12 @@ struct HeaderMatchInfo {
     std::string Extensions;             // ExtensionDisplay of the type line
     std::string FileType;
     std::string WebAddress;
-    std::size_t SignatureLength = 0;    // hex digits of the signature line
+    std::size_t SignatureLength = 0;    // what the ranking counted: hex digits of the signature line,
+                                        // or the weight of a structural test
+    // The entry tells the format by its text's structure (a JSON value, an
+    // XML root and namespace, an interpreter line, ...), not by fixed bytes
+    // or printable words at the start.
+    bool Structural = false;
 };
 
 struct HeaderAnalysis {

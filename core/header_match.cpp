@@ -133,6 +133,10 @@ std::string MakeHeaderHexText(ByteView file) {
     return HexText(part.data(), static_cast<std::size_t>(part.size()));
 }
 
+std::size_t SignatureRankLength(std::string_view signature) {
+    return IsStructuralLine(signature) ? StructuralRankLength(signature) : signature.size();
+}
+
 bool HeaderSignatureMatches(std::string_view signature, std::string_view headerHexText) {
     if (signature.size() > headerHexText.size()) return false;
     for (std::size_t p = 0; p < signature.size(); ++p)
@@ -182,6 +186,8 @@ struct ContentStringIndex::Built {
     std::vector<std::uint32_t> bucketBegin;
     std::vector<std::uint32_t> byFixedByte;
     std::vector<std::uint32_t> anyFixedByte;
+    // Entries with a structural line: never candidates of the header test.
+    std::vector<std::uint32_t> structural;
 
     std::uint32_t addNode() {
         delta.resize(delta.size() + columns, 0);
@@ -248,6 +254,11 @@ ContentStringIndex::Built::Built(HeaderTableRef table) {
     std::vector<std::uint32_t> positionIndex;  // byte position -> 1 + its index in bytePositions, or 0
     for (std::size_t k = 0; k < n; ++k) {
         const std::string_view sig = table.HeaderHexList[k];
+        if (IsStructuralLine(sig)) {
+            d.structural.push_back(static_cast<std::uint32_t>(k));
+            fixedByte[k] = {0, -2};
+            continue;
+        }
         for (std::size_t at = 0; at + 1 < sig.size(); at += 2) {
             const int hi = UpperHexDigitValue(sig[at]), lo = UpperHexDigitValue(sig[at + 1]);
             if (hi >= 0 && lo >= 0) {
@@ -257,7 +268,7 @@ ContentStringIndex::Built::Built(HeaderTableRef table) {
                 break;
             }
         }
-        if (fixedByte[k].second < 0) d.anyFixedByte.push_back(static_cast<std::uint32_t>(k));
+        if (fixedByte[k].second == -1) d.anyFixedByte.push_back(static_cast<std::uint32_t>(k));
     }
     for (std::size_t pos = 0; pos < positionIndex.size(); ++pos)
         if (positionIndex[pos]) {
@@ -368,6 +379,8 @@ std::vector<std::uint32_t> ContentStringIndex::headerCandidates(std::string_view
     return out;
 }
 
+std::span<const std::uint32_t> ContentStringIndex::structuralEntries() const { return built().structural; }
+
 std::size_t ContentStringIndex::memoryBytes() const {
     const Built& d = built();
     return (d.delta.size() + d.report.size() + d.chain.size() + d.longBegin.size() + d.longIds.size()) *
@@ -424,12 +437,18 @@ std::vector<std::uint8_t> ContentStringIndex::findStrings(std::string_view text,
 
 namespace {
 
-// The entries whose signature matches, testing every entry.
-std::vector<std::uint32_t> HeaderMatchesOfAll(std::string_view headerHexText, HeaderTableRef table) {
+// The entries whose signature matches, testing every entry: a structural
+// line passes when it holds for the structure.
+std::vector<std::uint32_t> HeaderMatchesOfAll(std::string_view headerHexText, HeaderTableRef table,
+                                              const TextStructure* structure) {
     std::vector<std::uint32_t> matches;
     const std::size_t n = table.size();
-    for (std::size_t k = 0; k < n; ++k)
-        if (HeaderSignatureMatches(table.HeaderHexList[k], headerHexText)) matches.push_back(static_cast<std::uint32_t>(k));
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string_view sig = table.HeaderHexList[k];
+        if (IsStructuralLine(sig) ? structure && StructuralLineHolds(sig, *structure)
+                                  : HeaderSignatureMatches(sig, headerHexText))
+            matches.push_back(static_cast<std::uint32_t>(k));
+    }
     return matches;
 }
 
@@ -444,22 +463,28 @@ bool AllOccur(const std::vector<std::string>& strings, std::string_view contentT
 
 std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText, std::string_view contentText,
                                                  bool skipContent, HeaderTableRef table,
-                                                 const ContentStringIndex& index) {
+                                                 const ContentStringIndex& index, const TextStructure* structure) {
     const std::size_t n = table.size();
     if (index.entryCount() != n)  // an index of another table: answer without it
-        return MatchHeaderSignaturesDirect(headerHexText, contentText, skipContent, table);
+        return MatchHeaderSignaturesDirect(headerHexText, contentText, skipContent, table, structure);
 
     std::vector<std::uint32_t> headerMatches;
     if (index.useForSearch()) {
         for (std::uint32_t k : index.headerCandidates(headerHexText))
             if (HeaderSignatureMatches(table.HeaderHexList[k], headerHexText)) headerMatches.push_back(k);
+        if (structure && structure->Encoding != TextEncoding::None) {
+            const std::size_t plain = headerMatches.size();
+            for (std::uint32_t k : index.structuralEntries())
+                if (StructuralLineHolds(table.HeaderHexList[k], *structure)) headerMatches.push_back(k);
+            if (headerMatches.size() != plain) std::sort(headerMatches.begin(), headerMatches.end());
+        }
     } else {
         // The first search of a run that may have no second one (one file
         // from the command line, the window's first analysis): testing every
         // entry costs less than building the index. Its content strings are
         // searched one by one too, unless that would take many passes over a
         // big text; then the automaton is built for them after all.
-        headerMatches = HeaderMatchesOfAll(headerHexText, table);
+        headerMatches = HeaderMatchesOfAll(headerHexText, table, structure);
         if (skipContent) return headerMatches;
         std::vector<std::vector<std::string>> strings;
         std::uint64_t count = 0;
@@ -493,8 +518,9 @@ std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText,
 }
 
 std::vector<std::uint32_t> MatchHeaderSignaturesDirect(std::string_view headerHexText, std::string_view contentText,
-                                                       bool skipContent, HeaderTableRef table) {
-    std::vector<std::uint32_t> matches = HeaderMatchesOfAll(headerHexText, table);
+                                                       bool skipContent, HeaderTableRef table,
+                                                       const TextStructure* structure) {
+    std::vector<std::uint32_t> matches = HeaderMatchesOfAll(headerHexText, table, structure);
     if (!skipContent)
         std::erase_if(matches,
                       [&](std::uint32_t k) { return !AllOccur(SplitContentLine(table.HeaderContentList[k]), contentText); });
@@ -505,7 +531,8 @@ std::vector<std::uint32_t> AnalyzeFileHeader(ByteView file, bool skipContent, He
                                              const ContentStringIndex& index) {
     const std::string headerHexText = MakeHeaderHexText(file);
     const std::string contentText = skipContent ? std::string() : MakeContentText(file);
-    return MatchHeaderSignatures(headerHexText, contentText, skipContent, table, index);
+    const TextStructure structure = ReadTextStructure(file);
+    return MatchHeaderSignatures(headerHexText, contentText, skipContent, table, index, &structure);
 }
 
 HeaderRanking RankHeaderMatches(std::span<const std::uint32_t> matches, std::string_view analysisExtension,
@@ -516,7 +543,7 @@ HeaderRanking RankHeaderMatches(std::span<const std::uint32_t> matches, std::str
     lengths.reserve(matches.size());
     std::uint64_t total = 0;
     for (std::uint32_t k : matches) {
-        const std::uint64_t len = k < n ? table.HeaderHexList[k].size() : 0;
+        const std::uint64_t len = k < n ? SignatureRankLength(table.HeaderHexList[k]) : 0;
         lengths.push_back(len);
         total += len;
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/byte_view.h"
+#include "core/text_structure.h"
 
 namespace kx {
 
@@ -135,6 +136,11 @@ std::string MakeHeaderHexText(ByteView file);
 // (a file shorter than the signature) does not match.
 bool HeaderSignatureMatches(std::string_view signature, std::string_view headerHexText);
 
+// The length an entry's signature line counts with when matches are ranked:
+// its number of characters, or for a structural line ("@...", see
+// core/text_structure.h) the weight of its test.
+std::size_t SignatureRankLength(std::string_view signature);
+
 // All content strings of a database, folded and split, with an automaton
 // that finds any set of them in one pass over a text, and the entries
 // grouped by the first byte their signature fixes, so that the header test
@@ -182,6 +188,8 @@ public:
     // byte there or lies beyond the text. Every match is among them, so the
     // header test runs on far fewer entries. Builds the index.
     std::vector<std::uint32_t> headerCandidates(std::string_view headerHexText) const;
+    // The entries with a structural line, in table order. Builds the index.
+    std::span<const std::uint32_t> structuralEntries() const;
 
 private:
     struct Built;
@@ -200,17 +208,22 @@ inline constexpr std::uint64_t DirectContentSearchLimit = 1u << 20;
 // `skipContent`, all of whose content strings occur in `contentText`, in
 // table order, each at most once. Every matching entry is kept. The first
 // search without a prepared index tests every entry directly (unless its
-// content search would be big), later ones use the index.
+// content search would be big), later ones use the index. An entry with a
+// structural line passes its header test when the line holds for
+// `structure`; without a structure it never does.
 std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText, std::string_view contentText,
                                                  bool skipContent, HeaderTableRef table,
-                                                 const ContentStringIndex& index);
+                                                 const ContentStringIndex& index,
+                                                 const TextStructure* structure = nullptr);
 
 // The same result, searched string by string as the rule reads: the
 // reference that tests and benchmarks hold the one-pass search against.
 std::vector<std::uint32_t> MatchHeaderSignaturesDirect(std::string_view headerHexText, std::string_view contentText,
-                                                       bool skipContent, HeaderTableRef table);
+                                                       bool skipContent, HeaderTableRef table,
+                                                       const TextStructure* structure = nullptr);
 
-// Builds both texts from the file's bytes and matches them.
+// Builds both texts and the text structure from the file's bytes and
+// matches them.
 std::vector<std::uint32_t> AnalyzeFileHeader(ByteView file, bool skipContent, HeaderTableRef table,
                                              const ContentStringIndex& index);
 
@@ -220,8 +233,8 @@ struct HeaderRanking {
     std::optional<std::size_t> Best;  // position in the match list; none without matches
 };
 
-// Percentage of match j: its signature length × 100 ÷ the sum of all
-// signature lengths, rounded to nearest (ties to even), 0 shown as 1 and 100
+// Percentage of match j: its signature length (SignatureRankLength) × 100 ÷
+// the sum of all signature lengths, rounded to nearest (ties to even), 0 shown as 1 and 100
 // as 99. Best match: among the matches whose ExtensionDisplay contains
 // `analysisExtension` (case-sensitive; an empty one is in none) the longest
 // signature, else the longest of all; the earliest on a tie.

@@ -79,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string hex = kx::MakeHeaderHexText(file);
     const std::string content = kx::MakeContentText(file);
     Check(hex.size() == 2 * std::min<std::size_t>(size, kx::HeaderWindowBytes));
+    const kx::TextStructure structure = kx::ReadTextStructure(file);
     for (const bool skip : {false, true}) {
-        const auto fast = kx::MatchHeaderSignatures(hex, content, skip, table, *t.index);
-        Check(fast == kx::MatchHeaderSignaturesDirect(hex, content, skip, table));
+        const auto fast = kx::MatchHeaderSignatures(hex, content, skip, table, *t.index, &structure);
+        Check(fast == kx::MatchHeaderSignaturesDirect(hex, content, skip, table, &structure));
         Check(fast == kx::AnalyzeFileHeader(file, skip, table, *t.index));
         if (skip) continue;
         // The file's own best extension, an unrelated one, and none.

@@ -38,15 +38,45 @@ def content_text(data):
     return text
 
 
+def is_structural(sig):
+    """A signature line that names a structural test of text ("@json",
+    "@xml:{ns}root", ...) instead of bytes: the analysis runs the test."""
+    return isinstance(sig, str) and sig.startswith("@")
+
+
+# A structural line is printable ASCII without the separators of the other
+# two lines; its test name is one the analysis knows.
+STRUCTURAL_TESTS = {"text", "json", "jsonl", "xml", "doctype", "html", "php", "script", "pem", "ini",
+                    "subtitle", "playlist", "man", "toml"}
+
+
+def structural_ok(sig):
+    test = sig[1:].split(":", 1)[0]
+    return (test in STRUCTURAL_TESTS and all(32 <= ord(c) <= 126 for c in sig) and SEP not in sig
+            and "<a>" not in sig)
+
+
+def structural_rank_length(sig):
+    """The weight the analysis gives a structural line when it ranks
+    matches (core/text_structure.cpp): a text encoding 8, a bare INI shape
+    16, every other test 64."""
+    if sig.startswith("@text:"):
+        return 8
+    return 16 if sig == "@ini" else 64
+
+
 def sig_hex(sig):
+    if is_structural(sig):
+        return sig
     while sig and sig[-1] is None:
         sig = sig[:-1]
     return "".join("??" if b is None else "%02X" % b for b in sig)
 
 
 class Entry:
-    def __init__(self, sig, content):
+    def __init__(self, sig, content, order=None):
         self.sig, self.content = sig, content
+        self.order = order  # a curated row's place in its file
         self.names, self.exts, self.mimes, self.urls = [], [], [], []
         self.sources = set()
 
@@ -57,7 +87,10 @@ class Entry:
 def _accept(cand, mime_exts, iana, report, entries):
     source = cand["source"]
     sig = sig_hex(cand["sig"])
-    if not any(c != "?" for c in sig):
+    if is_structural(sig) and not structural_ok(sig):
+        report.refuse("HEADERSIGS: " + source, "structural line with an unknown test")
+        return
+    if not is_structural(sig) and not any(c != "?" for c in sig):
         report.refuse("HEADERSIGS: " + source, "signature has no fixed byte")
         return
     content = []
@@ -96,7 +129,7 @@ def _accept(cand, mime_exts, iana, report, entries):
             target = e
             break
     if target is None:
-        target = Entry(sig, content)
+        target = Entry(sig, content, cand.get("order"))
         group.append(target)
     else:
         report.note("header entries merged (same signature, content and type)")
@@ -127,7 +160,7 @@ def read_curated(path):
                 continue
             sig, content, exts, name, url = (line.rstrip("\n").split("\t") + [""] * 5)[:5]
             strings = [c.replace("'", "\0").encode("latin-1") for c in content.split(SEP) if c]
-            out.append({"sig": _hex_bytes(sig), "content": strings, "exts": exts.split("/") if exts else [],
+            out.append({"sig": sig if is_structural(sig) else _hex_bytes(sig), "order": len(out), "content": strings, "exts": exts.split("/") if exts else [],
                         "name": name, "url": url or None, "source": "curated"})
     return out
 
@@ -236,7 +269,13 @@ def generate(entries, common_exts):
         return (-len(e.sig), -len(e.content), -fixed, -len(e.sources), e.sources == {"puremagic"}, common,
                 min(SOURCE_RANK[s] for s in e.sources), e.best(e.names), e.sig, e.content)
     lines = []
-    for e in sorted(entries, key=key):
+    # Structural lines first, in the order the team wrote them: their tests
+    # rank among themselves by weight and then by that order (the specific
+    # before the general), and above byte signatures of the same weight.
+    structural = sorted((e for e in entries if is_structural(e.sig)),
+                        key=lambda e: (-structural_rank_length(e.sig), e.order if e.order is not None else 10**6))
+    plain = sorted((e for e in entries if not is_structural(e.sig)), key=key)
+    for e in structural + plain:
         type_line = "/".join(e.exts[:MAX_EXTS]) + SEP + e.best(e.names)
         url = min(e.urls, key=lambda u: (u[2], SOURCE_RANK[u[1]], u[0]))[0] if e.urls else ""
         if url:
@@ -315,12 +354,59 @@ def evidence(e):
     return fixed_digits(e.sig) // 2 + sum(len(c) for c in e.content)
 
 
+# Words that begin source text of many languages, or plain prose: a
+# signature that is nothing else tells no format (a Java, Python or Modelica
+# source may each begin with "class", a letter or a README with "This is").
+TEXT_START_WORDS = {"class", "model", "record", "function", "import", "package", "module", "from", "def",
+                    "public", "program", "this is"}
+# An INI section name shorter than this ("[main]", "[general]") opens
+# settings files of every kind.
+SPECIFIC_SECTION = 10
+# Printable marks of at most FEW_PRINTABLE_LEAD bytes at the start and
+# FEW_PRINTABLE bytes with the content strings, for a format that a
+# structural test tells better: "{1}" for MicroDVD, "[1]" for MPL2, "1" and
+# " --> " for SubRip, "<H1" for HTML.
+FEW_PRINTABLE_LEAD = 3
+FEW_PRINTABLE = 6
+
+
+def _printable_lead(e):
+    """The fixed bytes of a signature that starts at offset 0 and has no
+    wildcard, as text; None when they are not all printable ASCII."""
+    if "?" in e.sig or not e.sig:
+        return None
+    data = bytes.fromhex(e.sig)
+    return data.decode("ascii") if all(32 <= b <= 126 for b in data) else None
+
+
+def weak_text_reason(e, structural_exts):
+    """Why a non-curated entry whose evidence is a few printable words is
+    left out, or None."""
+    lead = _printable_lead(e)
+    if lead is None:
+        return None
+    if not e.content and lead.strip().lower() in TEXT_START_WORDS:
+        return "a word that begins text of many kinds"
+    if not e.content and lead.startswith("[") and lead.endswith("]") and len(lead) - 2 < SPECIFIC_SECTION:
+        return "a short INI section name that settings files of every kind begin with"
+    printable = all(32 <= ord(ch) <= 126 and ch != "'" for c in e.content for ch in c)
+    if printable and len(lead) <= FEW_PRINTABLE_LEAD and \
+            len(lead) + sum(len(c) for c in e.content) <= FEW_PRINTABLE and \
+            set(e.exts) & structural_exts:
+        return "a few printable characters that the format's structural test tells better"
+    return None
+
+
 def drop_weak(entries, report):
     kept = []
+    structural_exts = {x for e in entries if is_structural(e.sig) for x in e.exts}
     for e in entries:
         name = e.best(e.names)
+        reason = None if "curated" in e.sources else weak_text_reason(e, structural_exts)
         if "curated" in e.sources:
             kept.append(e)
+        elif reason:
+            report.refuse("HEADERSIGS: " + min(e.sources, key=SOURCE_RANK.get), reason, 1)
         elif not e.content and fixed_digits(e.sig) <= 4 and e.sig.strip("?") not in SHORT_MAGIC:
             report.refuse("HEADERSIGS: " + min(e.sources, key=SOURCE_RANK.get),
                           "one or two fixed bytes that are not the format's whole magic", 1)
@@ -389,7 +475,7 @@ def merge_same_lines(entries, report):
             continue
         report.note("header entries with one signature and content line merged", len(group) - 1)
         group.sort(key=lambda e: (min(SOURCE_RANK[s] for s in e.sources), -len(e.sources), e.best(e.names)))
-        merged = Entry(sig, content)
+        merged = Entry(sig, content, min((e.order for e in group if e.order is not None), default=None))
         curated = [e for e in group if "curated" in e.sources]
         names = []
         for e in (curated or group):
@@ -442,8 +528,10 @@ def lengthen_refinements(entries, report):
     file that long is needed anyway for its content strings."""
     by_mark = {}
     for e in entries:
-        by_mark.setdefault(_first_fixed(e.sig), []).append(e)
-    refinements = [e for e in entries if "curated" in e.sources and is_refinement(e, by_mark)]
+        if not is_structural(e.sig):  # a test, not bytes: no container family
+            by_mark.setdefault(_first_fixed(e.sig), []).append(e)
+    refinements = [e for e in entries if "curated" in e.sources and not is_structural(e.sig) and
+                   is_refinement(e, by_mark)]
     refinements.sort(key=evidence)  # the lighter ones get their final length first
     for r in refinements:
         longest = 0

@@ -113,7 +113,11 @@ def validate_header_block(data):
     for k in range(len(lines) // 3):
         sig, content, typ = lines[3 * k:3 * k + 3]
         where = "HEADERSIGS entry %d (line %d)" % (k, 3 * k + 1)
-        if not SIG.match(sig):
+        if sig.startswith("@"):
+            from gen_headersigs import structural_ok
+            if not structural_ok(sig):
+                errors.append("%s: structural line with an unknown test: %r" % (where, sig[:40]))
+        elif not SIG.match(sig):
             errors.append("%s: signature is not upper-case hex digits and '?': %r" % (where, sig[:40]))
         elif len(sig) > 2600:
             errors.append("%s: signature longer than the analysed header" % where)
@@ -158,12 +162,15 @@ def header_data_rules(lines):
         if (sig, content) in seen:
             errors.append("HEADERSIGS entries %d and %d: same signature and content line" % (seen[(sig, content)], k))
         seen.setdefault((sig, content), k)
+        if sig.startswith("@"):
+            continue  # a structural test: no bytes to weigh
         fixed = sum(c != "?" for c in sig)
         if content == SEP and fixed <= 4 and sig.strip("?") not in SHORT_MAGIC:
             errors.append("HEADERSIGS entry %d: %s has one or two fixed bytes and no content strings" % (k, sig))
     by_mark = {}
     for k, (sig, content) in enumerate(entries):
-        by_mark.setdefault(_first_fixed(sig), []).append(k)
+        if not sig.startswith("@"):
+            by_mark.setdefault(_first_fixed(sig), []).append(k)
     for ks in by_mark.values():
         for c in ks:
             csig, ccontent = entries[c]

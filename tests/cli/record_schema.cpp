@@ -24,7 +24,7 @@ const Json& fileSchema() {
     "first_bytes_hex": "str", "first_bytes_text": "str", "binary": "bool" },
   "analysis": { "|null": true, "skip_content": "bool",
     "matches": [ { "entry": "int", "percent": "int", "extensions": "str", "file_type": "str",
-                   "url": "str", "signature_length": "int" } ],
+                   "url": "str", "signature_length": "int", "structural": "bool" } ],
     "best": "int|null" },
   "pe": { "|null": true, "format": "str",
     "entry_point": { "rva": "int", "raw_offset": "int|null" },

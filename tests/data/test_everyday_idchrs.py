@@ -19,6 +19,7 @@ OTHER_VARIANT = {
     "netpbm-gray-1.pgm": "raw (P5) graymap; the first meaning shows the plain P2 form, another meaning P5",
     "ssh-public-key-1.pub": "an OpenSSH key; .pub names a Publisher document first",
     "xml-utf16le-bom-1.xml": "UTF-16 text; the bytes shown are the UTF-8 form of <?xml",
+    "wpl-1.wpl": "its generator line starts a byte earlier than the one of the file the shown bytes come from",
 }
 
 

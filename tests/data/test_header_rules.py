@@ -64,6 +64,46 @@ class WeakAndDuplicateEntries(unittest.TestCase):
         ], Report())
         self.assertEqual([e.names[0][0] for e in kept], ["DOS executable", "JSON schema", "UTF-16 text"])
 
+    def test_printable_words_alone_tell_no_text_format(self):
+        hexed = lambda text: text.encode().hex().upper()
+        kept = gh.drop_weak([
+            entry(hexed("class"), "Modelica model", exts=["MO"]),
+            entry(hexed("import "), "Source beginning with an import", exts=["PY"]),
+            entry(hexed("This is "), "GNU Info Reader file", exts=["INFO"]),
+            entry(hexed("[main]"), "Cisco VPN Settings", exts=["PCF"]),
+            entry(hexed("[1]"), "MPlayer2 subtitles", exts=["MPL"]),
+            entry(hexed("1"), "SubRip subtitles", exts=["SRT"], content=[" --> "]),
+            entry("@subtitle:mpl2", "MPL2 subtitles", "curated", ["TXT", "MPL"]),
+            entry("@subtitle:srt", "SubRip subtitles", "curated", ["SRT"]),
+            # kept: more evidence, a specific section name, binary magic, the team's own rows
+            entry(hexed("[main]"), "Cisco VPN settings", exts=["PCF"], content=["AuthType="]),
+            entry(hexed("[INFORMATION]"), "SubViewer subtitles", exts=["SUB"]),
+            entry(hexed("WEBVTT"), "WebVTT subtitles", exts=["VTT"]),
+            entry(hexed("ID3"), "MP3 audio", exts=["MP3"]),
+            entry(hexed("<?xml"), "XML document", exts=["XML", "RNG"]),
+            entry(hexed("This is "), "GNU Info document", "curated", ["INFO"], ["produced by makeinfo"]),
+        ], Report())
+        self.assertEqual([e.names[0][0] for e in kept],
+                         ["MPL2 subtitles", "SubRip subtitles", "Cisco VPN settings", "SubViewer subtitles",
+                          "WebVTT subtitles", "MP3 audio", "XML document", "GNU Info document"])
+
+    def test_structural_lines_come_first_in_the_order_written(self):
+        rows = [entry("@ini", "INI file", "curated", ["INI"]),
+                entry("@ini:Desktop Entry", "Desktop entry", "curated", ["DESKTOP"]),
+                entry("@text:utf-16le", "UTF-16 text", "curated", ["TXT"]),
+                entry("@json", "JSON", "curated", ["JSON"]),
+                entry("3C3F786D6C" + "??" * 40, "Long XML refinement", "curated", ["XML"])]
+        for i, e in enumerate(rows):
+            e.order = i
+        # A structural line is never lengthened as a refinement of another.
+        gh.lengthen_refinements(rows, Report())
+        lines = gh.generate(rows, {})
+        self.assertEqual(lines[0::3], ["@ini:Desktop Entry", "@json", "@ini", "@text:utf-16le",
+                                       "3C3F786D6C" + "??" * 40])
+        self.assertTrue(gh.structural_ok("@xml:{http://www.w3.org/2005/Atom}feed"))
+        self.assertFalse(gh.structural_ok("@bogus:x"))
+        self.assertFalse(gh.structural_ok("@xml:a<|>b"))
+
     def test_entries_nothing_tells_apart_become_one(self):
         merged = gh.merge_same_lines([
             entry("25504446", "PDF document", "shared-mime-info", ["PDF"]),
