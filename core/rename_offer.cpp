@@ -165,10 +165,16 @@ bool ReadsAsText(ByteView file) {
     return true;
 }
 
-bool SameFormatInExtensionDatabase(const BlockStore& blocks, std::string_view extension,
-                                   std::string_view matchExtensions, std::string_view fileType) {
-    if (extension.empty() || extension == ".") return false;
-    const ExtensionLookup own = LookUpExtension(blocks, extension);
+namespace {
+
+// The file's own extension looked up once for both rules.
+ExtensionLookup OwnMeanings(const BlockStore& blocks, std::string_view extension) {
+    if (extension.empty() || extension == ".") return {};
+    return LookUpExtension(blocks, extension);
+}
+
+bool SameFormat(const BlockStore& blocks, const ExtensionLookup& own, std::string_view matchExtensions,
+                std::string_view fileType) {
     if (own.Entries.empty()) return false;
 
     // The same name as the match's file type.
@@ -206,9 +212,7 @@ bool SameFormatInExtensionDatabase(const BlockStore& blocks, std::string_view ex
     return false;
 }
 
-bool IsKnownTextExtension(const BlockStore& blocks, std::string_view extension) {
-    if (extension.empty() || extension == ".") return false;
-    const ExtensionLookup own = LookUpExtension(blocks, extension);
+bool KnownText(const ExtensionLookup& own) {
     for (const ExtensionEntry& e : own.Entries) {
         if (std::find(kTextClassifications.begin(), kTextClassifications.end(), e.Classif) !=
             kTextClassifications.end())
@@ -219,13 +223,24 @@ bool IsKnownTextExtension(const BlockStore& blocks, std::string_view extension) 
     return false;
 }
 
+}  // namespace
+
+bool SameFormatInExtensionDatabase(const BlockStore& blocks, std::string_view extension,
+                                   std::string_view matchExtensions, std::string_view fileType) {
+    return SameFormat(blocks, OwnMeanings(blocks, extension), matchExtensions, fileType);
+}
+
+bool IsKnownTextExtension(const BlockStore& blocks, std::string_view extension) {
+    return KnownText(OwnMeanings(blocks, extension));
+}
+
 std::optional<ExtensionFix> OfferRename(std::string_view path, std::string_view shownExtension,
                                         const MatchEvidence& best, bool fileReadsAsText, const BlockStore* blocks) {
     std::optional<ExtensionFix> fix = CheckExtension(path, shownExtension, best.Extensions, best.FileType);
     if (!fix || !blocks || shownExtension.size() < 2) return fix;  // no extension: nothing to vouch for
-    const std::string_view own = shownExtension.substr(1);
-    if (best.PrintableWordsOnly && fileReadsAsText && IsKnownTextExtension(*blocks, own)) return std::nullopt;
-    if (SameFormatInExtensionDatabase(*blocks, own, best.Extensions, best.FileType)) return std::nullopt;
+    const ExtensionLookup own = OwnMeanings(*blocks, shownExtension.substr(1));
+    if (best.PrintableWordsOnly && fileReadsAsText && KnownText(own)) return std::nullopt;
+    if (SameFormat(*blocks, own, best.Extensions, best.FileType)) return std::nullopt;
     return fix;
 }
 
