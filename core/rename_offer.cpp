@@ -129,14 +129,12 @@ std::vector<std::string_view> ShownExtensions(std::string_view display) {
 
 bool RestsOnPrintableWords(std::string_view signature, std::string_view contentLine) {
     // Pairs of digits at byte boundaries; a pair with "?" fixes no whole byte.
-    std::size_t fixed = 0;
     for (std::size_t i = 0; i + 1 < signature.size(); i += 2) {
         const int hi = UpperHexDigitValue(signature[i]);
         const int lo = UpperHexDigitValue(signature[i + 1]);
         if (signature[i] == '?' || signature[i + 1] == '?') continue;
         if (hi < 0 || lo < 0) return false;  // not a signature this rule knows
         if (!PrintableTextByte(static_cast<unsigned char>(hi * 16 + lo))) return false;
-        if (++fixed > MaxPrintableWordBytes) return false;
     }
     for (const std::string& s : SplitContentLine(contentLine))
         for (char c : s)

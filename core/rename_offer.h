@@ -36,18 +36,11 @@ struct MatchEvidence {
     bool PrintableWordsOnly = false;
 };
 
-// The most printable bytes a signature may fix and still be a few words: a
-// keyword or two ("class", "import ", "This is ", "[main]"). A longer
-// printable start ("#!/bin/bash", "-----BEGIN CERTIFICATE-----",
-// "BEGIN:VCARD") is a marker of its format, not a word any text may begin with.
-inline constexpr std::size_t MaxPrintableWordBytes = 8;
-
 // True when a header entry proves no more than that a text holds some
-// words: its signature fixes at most MaxPrintableWordBytes bytes, each a
-// printable text character (letters, digits, punctuation, blank, tab, line
-// breaks), and every byte of its content strings is one too. An entry that
-// fixes a control byte, a byte above 127 or a zero byte ("'" in a content
-// string), or a longer printable start, is stronger evidence.
+// words: every byte its signature fixes is a printable text character
+// (letters, digits, punctuation, blank, tab, line breaks) and so is every
+// byte of its content strings. An entry that fixes a control byte, a byte
+// above 127 or a zero byte ("'" in a content string) is stronger evidence.
 bool RestsOnPrintableWords(std::string_view signature, std::string_view contentLine);
 
 // The evidence of entry k of the header table (an entry beyond the table
