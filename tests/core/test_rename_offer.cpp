@@ -40,6 +40,10 @@ TEST(RenameOffer, PrintableWordsAreTheEntriesWithoutOtherEvidence) {
         {"5B556E69745D0A", "<|>", true},                   // "[Unit]" and a line feed
         {"25504446", "<|>", true},                         // "%PDF": printable, so the file's bytes decide
         {"3C3F786D6C????????", "<|>", true},               // wildcards fix nothing
+        // Printable starts of any length: an interpreter line or an XML
+        // declaration is told by its structure elsewhere, not by this entry.
+        {"23212F62696E2F7368", "<|>", true},               // "#!/bin/sh"
+        {"3C3F786D6C2076657273696F6E3D22", "<|>", true},   // "<?xml version=\""
         {"89504E470D0A1A0A", "<|>", false},                // PNG: 0x89 and 0x1A
         {"504B0304", "<|>", false},                        // ZIP: control bytes
         {"3C3F786D6C", "<|>S'V'G<|>", false},              // a zero byte between letters
@@ -141,6 +145,8 @@ TEST_F(RenameOfferShipped, RightNamesKeepTheirExtension) {
         {"class Point:\n    pass\n", "point.py"},
         {"class Point {\n}\n", "Point.java"},
         {"This is a note about the release.\n", "notes.txt"},
+        // An XML vocabulary under its own name: the declaration says only "XML".
+        {"<?xml version=\"1.0\"?>\n<policyconfig>\n</policyconfig>\n", "org.example.policy"},
     };
     for (const Case& c : cases) EXPECT_EQ(Offer(c.bytes, c.name), std::nullopt) << c.name;
 }
@@ -156,6 +162,7 @@ TEST_F(RenameOfferShipped, WrongNamesStillGetTheirOffer) {
         {ReadAll(kFixtures + "pdf-writer-1.pdf"), "letter.txt", ".pdf"},
         {ReadAll(kFixtures + "gif-1.gif"), "readme.txt", ".gif"},
         {ReadAll(kFixtures + "pe-executable-1.exe"), "invoice.pdf", ".exe"},
+        {ReadAll(kFixtures + "rich-text-1.rtf"), "letter.png", ".rtf"},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.name;
