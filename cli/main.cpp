@@ -77,6 +77,15 @@ private:
 
 std::string render(const FileReport& r, bool json) { return json ? JsonLine(r) : FormatText(r); }
 
+// What one file adds to the output, and whether it leaves the run clean.
+// With --mismatches only the files whose content contradicts their
+// extension, and those that could not be analysed, are written.
+JobResult result(const FileReport& r, const Options& opt) {
+    if (!opt.mismatches) return {render(r, opt.json), r.analysed()};
+    if (r.analysed() && !r.mismatch()) return {std::string(), true};
+    return {opt.json ? JsonLine(r) : FormatMismatch(r), false};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,9 +181,9 @@ int main(int argc, char** argv) {
             try {
                 const FileReport r = item->error.empty() ? ReportFile(item->path, analysis, db)
                                                          : ErrorReport(item->path, item->error);
-                return {render(r, opt.json), r.analysed()};
+                return result(r, opt);
             } catch (const std::exception& e) {
-                return {render(ErrorReport(item->path, std::string("Analysis failed: ") + e.what()), opt.json), false};
+                return result(ErrorReport(item->path, std::string("Analysis failed: ") + e.what()), opt);
             }
         };
         auto emit = [&](std::size_t i, JobResult& r) {

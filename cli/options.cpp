@@ -5,7 +5,7 @@
 namespace kx::cli {
 
 const char* const UsageLine =
-    "usage: kestrix-cli [--json] [--analyze] [--skip-content] [--hardcore] [-r] [-j N] [--ext EXT] "
+    "usage: kestrix-cli [--json] [--analyze] [--skip-content] [--hardcore] [--mismatches] [-r] [-j N] [--ext EXT] "
     "[--files-from LIST [-0]] FILE|DIR... (--help for more)";
 
 const char* const HelpText =
@@ -20,6 +20,9 @@ const char* const HelpText =
     "  --analyze         run the header and content signature analysis\n"
     "  --skip-content    the analysis tests file headers only (implies --analyze)\n"
     "  --hardcore        search every PE signature near the entry point\n"
+    "  --mismatches      list only the files whose content contradicts their\n"
+    "                    extension, with the extension the analysis offers\n"
+    "                    (implies --analyze; with --json their whole records)\n"
     "  -r, --recursive   analyse the files inside each DIR and its subfolders\n"
     "                    (symbolic links inside DIR are not followed into folders)\n"
     "  --ext EXT         look EXT up in the extension database; no file needed\n"
@@ -34,7 +37,9 @@ const char* const HelpText =
     "\n"
     "Exit status: 0 when every file was analysed (an empty file too), 1 when some\n"
     "could not be (each still gets its record, with \"error\") or the list could\n"
-    "not be read, 2 on a usage error.\n";
+    "not be read, 2 on a usage error. With --mismatches, 1 also when some file's\n"
+    "content contradicts its extension, and 0 only when none does and every file\n"
+    "was analysed.\n";
 
 namespace {
 
@@ -89,6 +94,9 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
             o.analyze = true;
         } else if (a == "--hardcore") {
             o.hardcore = true;
+        } else if (a == "--mismatches") {
+            o.mismatches = true;
+            o.analyze = true;
         } else if (a == "-r" || a == "--recursive") {
             o.recursive = true;
         } else if (a == "-0" || a == "--null") {
@@ -126,6 +134,7 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
     if (o.help || o.version) return o;
     if (!o.extensions.empty() && (!o.paths.empty() || !o.filesFrom.empty()))
         return UsageError{"--ext takes no FILE, DIR or --files-from"};
+    if (o.mismatches && !o.extensions.empty()) return UsageError{"--mismatches checks files; --ext takes none"};
     if (!o.filesFrom.empty() && !o.paths.empty()) return UsageError{"--files-from takes no FILE or DIR"};
     if (o.nulSeparated && o.filesFrom.empty()) return UsageError{"-0 needs --files-from"};
     if (o.extensions.empty() && o.paths.empty() && o.filesFrom.empty()) return UsageError{"no FILE or DIR given"};

@@ -71,6 +71,7 @@ Record headerAnalysis(const HeaderAnalysis& a) {
         j["matches"].push_back(std::move(e));
     }
     j["best"] = a.Best ? Record(*a.Best) : Record(nullptr);
+    j["rename_offer"] = a.RenameOffer ? Record(text(*a.RenameOffer)) : Record(nullptr);
     return j;
 }
 
@@ -176,6 +177,10 @@ const char* StatusCode(ExtensionStatus s) {
         case ExtensionStatus::ReadError: return "error";
     }
     return "error";
+}
+
+bool FileReport::mismatch() const {
+    return file && !file->Extension.empty() && file->Extension != "." && file->Header && file->Header->RenameOffer;
 }
 
 bool FileReport::analysed() const {

@@ -24,6 +24,10 @@ struct FileReport {
     std::optional<std::string> extensionOnly;
     ExtensionLookup lookup;  // its result
     bool analysed() const;
+    // The content contradicts the file's extension: the file has one, and
+    // the analysis offers another (files without an extension have nothing
+    // to contradict).
+    bool mismatch() const;
 };
 
 // The analysis options a command line asks for.

@@ -237,6 +237,19 @@ void pePage(std::string& out, const PeSummary& pe) {
 
 }  // namespace
 
+std::string FormatMismatch(const FileReport& report) {
+    std::string out = pathText(report.path) + ": ";
+    if (!report.file) return out + "error: " + pathText(report.error) + "\n";
+    const FileAnalysis& a = *report.file;
+    out += "extension " + pathText(a.Extension);
+    if (a.Header && a.Header->Best && *a.Header->Best < a.Header->Matches.size()) {
+        const HeaderMatchInfo& best = a.Header->Matches[*a.Header->Best];
+        out += ", content " + line(best.FileType) + " (" + line(best.Extensions) + ")";
+    }
+    if (a.Header && a.Header->RenameOffer) out += ", offered " + line(*a.Header->RenameOffer);
+    return out + "\n";
+}
+
 std::string FormatText(const FileReport& report) {
     if (report.extensionOnly) {
         std::string out = "Extension lookup: " + pathText(*report.extensionOnly) + "\n";

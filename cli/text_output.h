@@ -12,4 +12,9 @@ namespace kx::cli {
 
 std::string FormatText(const FileReport& report);
 
+// One line for --mismatches: "PATH: extension .jpg, content PNG image
+// (.PNG), offered .png", or "PATH: error: WHY" for a file that could not be
+// analysed.
+std::string FormatMismatch(const FileReport& report);
+
 }  // namespace kx::cli

@@ -61,6 +61,7 @@ HeaderAnalysis RankedHeaderAnalysis(const std::vector<std::uint32_t>& matches, b
         info.WebAddress = std::move(type.WebAddress);
         info.SignatureLength = SignatureRankLength(table.HeaderHexList[k]);
         info.Structural = IsStructuralLine(table.HeaderHexList[k]);
+        info.PrintableWordsOnly = RestsOnPrintableWords(table.HeaderHexList[k], table.HeaderContentList[k]);
         a.Matches.push_back(std::move(info));
     }
     return a;
@@ -70,6 +71,18 @@ HeaderAnalysis AnalyzeHeader(ByteView view, bool skipContent, std::string_view s
                              HeaderTableRef table, const ContentStringIndex& index) {
     const std::vector<std::uint32_t> matches = AnalyzeFileHeader(view, skipContent, table, index);
     return RankedHeaderAnalysis(matches, skipContent, shownExtension, table);
+}
+
+std::optional<std::string> RenameOfferOf(const HeaderAnalysis& header, std::string_view path,
+                                         std::string_view shownExtension, ByteView view, const BlockStore* blocks) {
+    if (!header.Best || *header.Best >= header.Matches.size()) return std::nullopt;
+    const HeaderMatchInfo& best = header.Matches[*header.Best];
+    const MatchEvidence evidence{best.Extensions, best.FileType, best.PrintableWordsOnly};
+    // The text test reads the whole content window: only a weak match asks for it.
+    const bool text = best.PrintableWordsOnly && ReadsAsText(view);
+    const auto fix = OfferRename(path, shownExtension, evidence, text, blocks);
+    if (!fix) return std::nullopt;
+    return fix->NewExtension;
 }
 
 HardcoreOutcome RunHardcore(ByteView view, const PeImage& image, const PeSignatureList& signatures) {
@@ -96,8 +109,10 @@ FileAnalysis AnalyzeFile(std::string_view path, std::uint64_t fileSize, ByteView
     if (db.Blocks) a.ExtensionInfo = LookUpExtension(*db.Blocks, a.Extension);
     else a.ExtensionInfo.Status = ExtensionStatus::ReadError;
     a.Content = MakeFileContentInfo(fileSize, view, stamp);
-    if (options.HeaderAnalysis && db.HeaderTable && db.HeaderIndex)
+    if (options.HeaderAnalysis && db.HeaderTable && db.HeaderIndex) {
         a.Header = AnalyzeHeader(view, options.SkipContent, a.ShownExtension(), *db.HeaderTable, *db.HeaderIndex);
+        a.Header->RenameOffer = RenameOfferOf(*a.Header, path, a.ShownExtension(), view, db.Blocks);
+    }
     if (db.PeSignatures) {
         if (auto pe = AnalyzePe(view, *db.PeSignatures)) {
             a.Pe = SummarizePe(std::move(*pe));

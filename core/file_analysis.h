@@ -23,6 +23,7 @@
 #include "core/pe.h"
 #include "core/pe_analysis.h"
 #include "core/pe_signatures.h"
+#include "core/rename_offer.h"
 
 namespace kx {
 
@@ -105,12 +106,17 @@ struct HeaderMatchInfo {
     // XML root and namespace, an interpreter line, ...), not by fixed bytes
     // or printable words at the start.
     bool Structural = false;
+    // The entry proves only that the text holds some words (RestsOnPrintableWords).
+    bool PrintableWordsOnly = false;
 };
 
 struct HeaderAnalysis {
     bool SkipContent = false;
     std::vector<HeaderMatchInfo> Matches;
     std::optional<std::size_t> Best;    // position in Matches
+    // The extension the window's rename question would give the file ("."
+    // and lower case), or none when the extension stands (OfferRename).
+    std::optional<std::string> RenameOffer;
 };
 
 struct HardcoreOutcome {
@@ -153,6 +159,9 @@ HeaderAnalysis AnalyzeHeader(ByteView view, bool skipContent, std::string_view s
 HeaderAnalysis RankedHeaderAnalysis(const std::vector<std::uint32_t>& matches, bool skipContent,
                                     std::string_view shownExtension, HeaderTableRef table);
 PeSummary SummarizePe(PeAnalysis analysis);
+// The rename offer for the best match of `header` (none without a match).
+std::optional<std::string> RenameOfferOf(const HeaderAnalysis& header, std::string_view path,
+                                         std::string_view shownExtension, ByteView view, const BlockStore* blocks);
 HardcoreOutcome RunHardcore(ByteView view, const PeImage& image, const PeSignatureList& signatures);
 
 // --- what the faces show ------------------------------------------------------

@@ -594,6 +594,7 @@ std::optional<ExtensionFix> CheckExtension(std::string_view path, std::string_vi
     // The first of the shown extensions, with its dot, in lower case.
     std::string_view first = bestExtensions.substr(0, bestExtensions.find('/'));
     const std::string extension = AsciiLower(first);
+    fix.NewExtension = extension;
     fix.NewPath = std::string(path.substr(0, path.size() - std::min(cut, path.size()))) + extension;
 #ifdef _WIN32
     const std::size_t slash = fix.NewPath.find_last_of("\\/:");

@@ -247,6 +247,7 @@ struct ExtensionFix {
     std::string Question;     // the whole text of the Confirm box
     std::string NewPath;      // the path the file gets on Yes
     std::string NewFileName;  // the last part of NewPath
+    std::string NewExtension; // what replaces the old extension: "." and the first shown one, lower case
 };
 
 // `currentExtension` is the current extension as shown ("." and the

@@ -167,7 +167,8 @@ def display_extensions(display):
 
 
 def offer(ext_upper, display, no_offer_without_extension):
-    """Would the analysis offer a rename? (the rule of the rename check)"""
+    """Would the analysis offer a rename by the best match's extensions
+    alone? (records that carry "rename_offer" say what the program offers)"""
     if ext_upper and ext_upper in display:
         return False
     if no_offer_without_extension and display == ".":
@@ -188,7 +189,9 @@ def census(recs, ref):
             kind_exts |= {e.lower() for e in fext.split("/") if e}
         best = a["matches"][a["best"]] if a.get("best") is not None else None
         rows.append({"path": path, "ext": ext, "mime": mime, "kind_exts": sorted(kind_exts),
-                     "best": best, "named_right": bool(ext) and ext in kind_exts})
+                     "best": best, "named_right": bool(ext) and ext in kind_exts,
+                     # The offer the program itself makes (absent from older records).
+                     "rename_offer": a["rename_offer"] if "rename_offer" in a else "?"})
     return rows
 
 
@@ -198,7 +201,8 @@ def summarise(rows, top):
     matched = [r for r in known if r["best"]]
     other = [r for r in matched if not same_kind(display_extensions(r["best"]["extensions"]), r)]
     named = [r for r in rows if r["named_right"]]
-    offers = [r for r in named if r["best"] and offer(r["ext"].upper(), r["best"]["extensions"], True)]
+    offers = [r for r in named if r["best"] and (offer(r["ext"].upper(), r["best"]["extensions"], True)
+                                                  if r["rename_offer"] == "?" else r["rename_offer"] is not None)]
     offers_old = [r for r in named if r["best"] and offer(r["ext"].upper(), r["best"]["extensions"], False)]
     out = []
     pc = lambda a, b: "%.2f%%" % (100.0 * a / b) if b else "n/a"

@@ -3,6 +3,8 @@
 #include <QSignalBlocker>
 
 #include "core/content_info.h"
+#include "core/rename_offer.h"
+#include "core/win1252.h"
 #include "platform/os/file_facts.h"
 #include "platform/url.h"
 #include "ui/main.h"
@@ -225,8 +227,14 @@ void TForm1::TabbedNotebook2Change() {
 }
 
 void TForm1::OfferExtensionFix() {
-    const auto fix = CheckExtension(CurrentFile.FilePath, ExtensMemo->text().toStdString(),
-                                    HeaderEXT->memoText().toStdString(), HeaderFileType->memoText().toStdString());
+    // The shown match (the best one, selected just before): its entry's
+    // evidence, weighed against the extension database.
+    const int tab = TabbedNotebook2->currentIndex();
+    if (tab < 0 || static_cast<std::size_t>(tab) >= HeaderMatchList.size()) return;
+    MatchEvidence best = EvidenceOfEntry(HeaderSignatureTable(), HeaderMatchList[static_cast<std::size_t>(tab)]);
+    best.FileType = Win1252ToUtf8(best.FileType);  // the question is shown as UTF-8
+    const bool text = best.PrintableWordsOnly && ReadsAsText(CurrentFile.bytes());
+    const auto fix = OfferRename(CurrentFile.FilePath, ExtensMemo->text().toStdString(), best, text, &blocks_);
     if (!fix) return;  // the extension fits
     if (ShowMessage(MsgKind::Confirm, QString::fromStdString(fix->Question), this) != MsgResult::Yes) return;
 

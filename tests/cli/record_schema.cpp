@@ -25,7 +25,7 @@ const Json& fileSchema() {
   "analysis": { "|null": true, "skip_content": "bool",
     "matches": [ { "entry": "int", "percent": "int", "extensions": "str", "file_type": "str",
                    "url": "str", "signature_length": "int", "structural": "bool" } ],
-    "best": "int|null" },
+    "best": "int|null", "rename_offer": "str|null" },
   "pe": { "|null": true, "format": "str",
     "entry_point": { "rva": "int", "raw_offset": "int|null" },
     "image_base": "int", "size_of_image": "int", "size_of_headers": "int", "file_alignment": "int",

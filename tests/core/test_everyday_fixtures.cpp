@@ -14,6 +14,7 @@
 #include "core/blocks.h"
 #include "core/byte_view.h"
 #include "core/header_match.h"
+#include "core/rename_offer.h"
 #include "data/builtin_blocks.h"
 
 using namespace kx;
@@ -103,9 +104,9 @@ std::vector<std::string> Shown(const std::string& display) {
 class EverydayFixtures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        BlockStore store;
-        RegisterBuiltinBlocks(store);
-        const auto lines = LoadBlockLines(store, "HEADERSIGS");
+        store_ = new BlockStore;
+        RegisterBuiltinBlocks(*store_);
+        const auto lines = LoadBlockLines(*store_, "HEADERSIGS");
         ASSERT_TRUE(lines);
         table_ = new HeaderSignatureTable(SplitHeaderSignatureTable(*lines));
         index_ = new ContentStringIndex(*table_);
@@ -113,11 +114,13 @@ protected:
     static void TearDownTestSuite() {
         delete index_;
         delete table_;
+        delete store_;
     }
 
     struct Best {
         bool found = false;
         std::string display, type;
+        MatchEvidence evidence;
     };
     static Best BestMatch(const std::string& bytes, const std::string& shownExtension) {
         const auto matches = AnalyzeFileHeader(ByteView(bytes), false, *table_, *index_);
@@ -128,12 +131,15 @@ protected:
         b.found = true;
         b.display = ExtensionDisplay(t.Extensions);
         b.type = t.FileType;
+        b.evidence = EvidenceOfEntry(*table_, matches[*r.Best]);
         return b;
     }
 
+    static BlockStore* store_;
     static HeaderSignatureTable* table_;
     static ContentStringIndex* index_;
 };
+BlockStore* EverydayFixtures::store_ = nullptr;
 HeaderSignatureTable* EverydayFixtures::table_ = nullptr;
 ContentStringIndex* EverydayFixtures::index_ = nullptr;
 
@@ -151,9 +157,11 @@ TEST_F(EverydayFixtures, RightNamedGetNoOfferAndBareNameTheirExtension) {
         const std::string ext = Upper(f.extension);
         const std::string shown = ext.empty() ? std::string() : "." + ext;
 
-        // (a) under its true name: no rename offer.
+        // (a) under its true name: no rename offer, weighed as the window
+        // weighs it (the extension database is the second witness).
         const Best asNamed = BestMatch(bytes, shown);
-        const auto offer = asNamed.found ? CheckExtension("/d/x" + shown, shown, asNamed.display, asNamed.type)
+        const auto offer = asNamed.found ? OfferRename("/d/x" + shown, shown, asNamed.evidence,
+                                                       ReadsAsText(ByteView(bytes)), store_)
                                          : std::nullopt;
         if (offer)
             failures.push_back(f.file + ": named ." + f.extension + ", offered " + asNamed.display + " (" +

@@ -337,6 +337,36 @@ private slots:
         QCOMPARE(w->FileName->text(), path);
     }
 
+    // The extension database is the second witness: an extension it gives
+    // for the match's format (by media type) stands, another one does not.
+    void renameQuestionAsksTheExtensionDatabase_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("same format") << "photo.jfif" << ".JFIF" << false;
+        QTest::newRow("another format") << "photo.jxl" << ".JXL" << true;
+    }
+    void renameQuestionAsksTheExtensionDatabase() {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QFETCH(bool, asked);
+        auto section = [](const char* ext, const char* fct, const char* mime) {
+            std::string s = std::string("[") + ext + "]\r\nNr=1\r\nFct1=" + fct + "\r\nMIME1=" + mime + "\r\n";
+            for (const char* key : {"Classif1=Graphic", "IDchrs1=(NoU)", "PrgID1=(NoU)", "GNotes1=(None)", "Company1=(NoU)"})
+                s += std::string(key) + "\r\n";
+            return s;
+        };
+        blocks->add("J", section("JFIF", "JFIF image", "image/jpeg <br> image/pjpeg") +
+                             section("JPG", "JPEG image", "image/jpeg") +
+                             section("JXL", "JPEG XL image", "image/jxl"));
+        const QString path = file(name, kJpeg);
+        auto w = open(path, extension);
+        QVERIFY(w);
+        analyze(w.get());  // answered No
+        QCOMPARE(boxes->boxes.size(), size_t(asked ? 1 : 0));
+        QVERIFY(QFile::exists(path));
+    }
+
     void matchWithoutExtensionOffersNoRename_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("extension");
