@@ -49,6 +49,10 @@ TEST(RenameOffer, PrintableWordsAreTheEntriesWithoutOtherEvidence) {
         {"3C3F786D6C", "<|>S'V'G<|>", false},              // a zero byte between letters
         {"FFD8FF", "<|>", false},
         {"6D6F6F76", "<|>\xE9t\xE9<|>", false},            // a byte above 127 in a content string
+        // Structural tests are evidence of the format, whatever words follow.
+        {"@json", "<|>", false},
+        {"@script:python|pypy", "<|>", false},
+        {"@ini:Unit&Service", "<|>ExecStart=<|>", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RestsOnPrintableWords(c.signature, c.content), c.words) << c.signature << " " << c.content;
