@@ -22,6 +22,8 @@
 namespace kx {
 
 class BlockStore;
+class ContentChecks;
+class StreamPeeker;
 
 // Content strings are searched in the first 5 MiB of a file: enough for the
 // markers of container formats, small enough to copy per analysis.
@@ -197,22 +199,28 @@ private:
 inline constexpr std::uint64_t DirectContentSearchLimit = 1u << 20;
 
 // Indices of the entries whose signature matches `headerHexText` and, unless
-// `skipContent`, all of whose content strings occur in `contentText`, in
-// table order, each at most once. Every matching entry is kept. The first
+// `skipContent`, all of whose content strings occur in `contentText` (and
+// whose checks hold for the file `checks` looks at; without it no check
+// holds, see core/content_checks.h), in table order, each at most once. Every matching entry is kept. The first
 // search without a prepared index tests every entry directly (unless its
 // content search would be big), later ones use the index.
 std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText, std::string_view contentText,
                                                  bool skipContent, HeaderTableRef table,
-                                                 const ContentStringIndex& index);
+                                                 const ContentStringIndex& index,
+                                                 const ContentChecks* checks = nullptr);
 
 // The same result, searched string by string as the rule reads: the
 // reference that tests and benchmarks hold the one-pass search against.
 std::vector<std::uint32_t> MatchHeaderSignaturesDirect(std::string_view headerHexText, std::string_view contentText,
-                                                       bool skipContent, HeaderTableRef table);
+                                                       bool skipContent, HeaderTableRef table,
+                                                       const ContentChecks* checks = nullptr);
 
-// Builds both texts from the file's bytes and matches them.
+// Builds both texts from the file's bytes and matches them, with the checks
+// on the same bytes; `streams` (when given) lets them look into compressed
+// streams.
 std::vector<std::uint32_t> AnalyzeFileHeader(ByteView file, bool skipContent, HeaderTableRef table,
-                                             const ContentStringIndex& index);
+                                             const ContentStringIndex& index,
+                                             const StreamPeeker* streams = nullptr);
 
 // --- ranking ------------------------------------------------------------
 struct HeaderRanking {

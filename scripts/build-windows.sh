@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-windows}"
 shift || true
 
-PACKAGES=(g++-mingw-w64-x86-64 cmake ninja-build libgtest-dev nlohmann-json3-dev)
+PACKAGES=(g++-mingw-w64-x86-64 cmake ninja-build libgtest-dev nlohmann-json3-dev libz-mingw-w64-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

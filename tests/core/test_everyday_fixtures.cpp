@@ -1,7 +1,8 @@
 // Everyday files made by the programs that make them (tests/fixtures/everyday,
 // listed with their true extension in manifest.tsv) against the shipped
 // header database: under its true name a file gets no rename offer, and
-// without its extension the best match names the true one (or, for the few
+// without its extension the best match names the true one, alone or as the
+// last part of a compound extension such as .TAR.GZ (or, for the few
 // formats whose files begin with nothing that identifies them, names no
 // other format).
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "core/byte_view.h"
 #include "core/header_match.h"
 #include "data/builtin_blocks.h"
+#include "platform/streams/stream_peeker.h"
 
 using namespace kx;
 
@@ -120,7 +122,7 @@ protected:
         std::string display, type;
     };
     static Best BestMatch(const std::string& bytes, const std::string& shownExtension) {
-        const auto matches = AnalyzeFileHeader(ByteView(bytes), false, *table_, *index_);
+        const auto matches = AnalyzeFileHeader(ByteView(bytes), false, *table_, *index_, &PlatformStreamPeeker());
         const HeaderRanking r = RankHeaderMatches(matches, shownExtension, *table_);
         Best b;
         if (!r.Best) return b;
@@ -167,8 +169,11 @@ TEST_F(EverydayFixtures, RightNamedGetNoOfferAndBareNameTheirExtension) {
         const Best asBare = BestMatch(bytes, "");
         const bool unnameable = HasNoIdentifyingBytes(f.file);
         bool right = unnameable && (!asBare.found || asBare.display == ".");
+        // A compound extension (".TAR.GZ") names the file's own last one.
         if (asBare.found)
-            for (const std::string& e : Shown(asBare.display)) right = right || e == ext;
+            for (const std::string& e : Shown(asBare.display))
+                right = right || e == ext ||
+                        (!ext.empty() && e.size() > ext.size() && e.ends_with("." + ext));
         if (right) {
             ++bare;
             named_bare += unnameable ? 0 : 1;
