@@ -12,6 +12,9 @@ namespace {
 // The bytes the checks read at the start of a file: a tar header, an EBML
 // header and the first packets of a key all lie well within them.
 constexpr std::uint64_t kTarBlock = 512;
+// What the checks take from a compressed stream: a tar header or a
+// document's first bytes, with room to spare (well under StreamPeekBytes).
+constexpr std::size_t kStreamLook = 4096;
 // Where "%PDF-" may begin in a PDF that something was put in front of (a
 // byte-order mark, a mail header, a printer job line): readers accept it
 // within the first kilobyte.
@@ -260,7 +263,7 @@ const std::string* ContentChecks::streamStart() const {
         peeked_ = true;
         const auto kind = CompressedStreamKind(file_);
         if (kind && streams_ && streams_->canPeek(*kind))
-            stream_ = streams_->peek(*kind, file_.clamp(0, StreamPeekInputBytes), StreamPeekBytes);
+            stream_ = streams_->peek(*kind, file_.clamp(0, StreamPeekInputBytes), kStreamLook);
     }
     return stream_ ? &*stream_ : nullptr;
 }
