@@ -33,7 +33,8 @@ struct Fixture {
 // kind (source code, data, configuration, prose), text that begins with a
 // byte-order mark (the mark tells the encoding, not the kind of text),
 // brotli streams, Targa images without the version 2 footer and bare
-// OpenPGP packets (a one-byte tag). Without their extension the analysis
+// OpenPGP signatures (a one-byte tag; keys are told by their packet's
+// structure). Without their extension the analysis
 // cannot name them; it must then give no answer or one without an
 // extension ("."), never another format's extension.
 const char* const kNoIdentifyingBytes[] = {
@@ -41,7 +42,7 @@ const char* const kNoIdentifyingBytes[] = {
     "c-header-1.h",    "cpp-source-1.cpp",    "csv-1.csv",          "csv-utf8-bom-1.csv",
     "gettext-source-1.po", "ini-1.ini",       "java-source-1.java", "javascript-1.js",
     "javascript-2.js", "json-1.json",         "json-2.json",        "json-utf8-bom-1.json",
-    "log-1.log",       "makefile-1.mk",       "markdown-1.md",      "openpgp-key-2.gpg",
+    "log-1.log",       "makefile-1.mk",       "markdown-1.md",
     "openpgp-signature-1.sig", "perl-module-1.pm", "powershell-1.ps1", "powershell-utf8-bom-1.ps1",
     "python-2.py",     "sql-1.sql",           "stylesheet-1.css",   "stylesheet-2.css",
     "subrip-utf8-bom-1.srt", "targa-1.tga",   "text-1.txt",         "text-2.txt",

@@ -19,6 +19,8 @@ OTHER_VARIANT = {
     "netpbm-gray-1.pgm": "raw (P5) graymap; the first meaning shows the plain P2 form, another meaning P5",
     "ssh-public-key-1.pub": "an OpenSSH key; .pub names a Publisher document first",
     "xml-utf16le-bom-1.xml": "UTF-16 text; the bytes shown are the UTF-8 form of <?xml",
+    "coff-object-1.o": "a COFF object of mingw-w64; .o names an ELF object first",
+    "tar-v7-1.tar": "a tar archive of the old format, which has no ustar mark",
 }
 
 
