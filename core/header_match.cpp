@@ -450,6 +450,23 @@ bool AllOccur(const std::vector<std::string>& strings, std::string_view contentT
     });
 }
 
+// Whether the checks among an entry's content strings hold. They test the
+// file's structure near its start, as the signature does, so they stay in
+// force when the content is skipped.
+bool ChecksHold(std::string_view contentLine, const ContentChecks* checks) {
+    if (contentLine.find('{') == std::string_view::npos) return true;
+    for (const std::string& s : SplitContentLine(contentLine))
+        if (IsCheckString(s) && !(checks != nullptr && checks->holds(s))) return false;
+    return true;
+}
+
+// The header matches that are left when the content is skipped.
+std::vector<std::uint32_t> WithoutContent(std::vector<std::uint32_t> headerMatches, HeaderTableRef table,
+                                          const ContentChecks* checks) {
+    std::erase_if(headerMatches, [&](std::uint32_t k) { return !ChecksHold(table.HeaderContentList[k], checks); });
+    return headerMatches;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText, std::string_view contentText,
@@ -470,7 +487,7 @@ std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText,
         // searched one by one too, unless that would take many passes over a
         // big text; then the automaton is built for them after all.
         headerMatches = HeaderMatchesOfAll(headerHexText, table);
-        if (skipContent) return headerMatches;
+        if (skipContent) return WithoutContent(std::move(headerMatches), table, checks);
         std::vector<std::vector<std::string>> strings;
         std::uint64_t count = 0;
         for (std::uint32_t k : headerMatches) {
@@ -485,7 +502,7 @@ std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText,
         }
         index.prepare();
     }
-    if (skipContent) return headerMatches;
+    if (skipContent) return WithoutContent(std::move(headerMatches), table, checks);
 
     // Every string that a header-matching entry needs, searched in one pass.
     std::vector<std::uint32_t> wanted;
@@ -508,10 +525,10 @@ std::vector<std::uint32_t> MatchHeaderSignaturesDirect(std::string_view headerHe
                                                        bool skipContent, HeaderTableRef table,
                                                        const ContentChecks* checks) {
     std::vector<std::uint32_t> matches = HeaderMatchesOfAll(headerHexText, table);
-    if (!skipContent)
-        std::erase_if(matches,
-                      [&](std::uint32_t k) { return !AllOccur(SplitContentLine(table.HeaderContentList[k]), contentText, checks);
-                      });
+    if (skipContent) return WithoutContent(std::move(matches), table, checks);
+    std::erase_if(matches, [&](std::uint32_t k) {
+        return !AllOccur(SplitContentLine(table.HeaderContentList[k]), contentText, checks);
+    });
     return matches;
 }
 

@@ -199,9 +199,11 @@ private:
 inline constexpr std::uint64_t DirectContentSearchLimit = 1u << 20;
 
 // Indices of the entries whose signature matches `headerHexText` and, unless
-// `skipContent`, all of whose content strings occur in `contentText` (and
-// whose checks hold for the file `checks` looks at; without it no check
-// holds, see core/content_checks.h), in table order, each at most once. Every matching entry is kept. The first
+// `skipContent`, all of whose content strings occur in `contentText`, and
+// whose checks hold for the file `checks` looks at (also when the content is
+// skipped: they test the file's structure as the signature does; without
+// `checks` no check holds, see core/content_checks.h), in table order, each
+// at most once. Every matching entry is kept. The first
 // search without a prepared index tests every entry directly (unless its
 // content search would be big), later ones use the index.
 std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText, std::string_view contentText,

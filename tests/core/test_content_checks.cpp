@@ -285,8 +285,13 @@ TEST(ContentChecks, TakePartInMatchingOnBothSearchPaths) {
     // Without a checker no check holds; the literal text "{STREAM:TAR}" in the
     // file is not taken for one either.
     EXPECT_EQ(MatchHeaderSignatures(header, text + "{STREAM:TAR}", false, t, index), (V{0}));
-    // Skipping the content skips the checks with the strings.
-    EXPECT_EQ(MatchHeaderSignatures(header, "", true, t, index, &no), (V{0, 1, 2}));
+    // Skipping the content skips the strings but not the checks.
+    EXPECT_EQ(MatchHeaderSignatures(header, "", true, t, index, &yes), (V{0, 1, 2}));
+    EXPECT_EQ(MatchHeaderSignatures(header, "", true, t, index, &no), (V{0}));
+    EXPECT_EQ(MatchHeaderSignaturesDirect(header, "", true, t, &no), (V{0}));
+    EXPECT_EQ(AnalyzeFileHeader(ByteView(gzip), true, t, index, &text_), (V{0}));
+    ContentStringIndex fresh(t);  // the first search, before the index is built
+    EXPECT_EQ(MatchHeaderSignatures(header, "", true, t, fresh, &no), (V{0}));
     EXPECT_FALSE(ContentChecks(ByteView(gzip), &tar).holds("{no-such-check}"));
     EXPECT_FALSE(ContentChecks(ByteView(gzip), &tar).holds("stream:tar"));
 }
