@@ -5,6 +5,7 @@
 #include "core/win1252.h"
 #include "platform/os/file_facts.h"
 #include "platform/os/mapped_file.h"
+#include "platform/streams/stream_peeker.h"
 
 namespace kx::cli {
 
@@ -193,6 +194,7 @@ AnalysisOptions AnalysisOptionsOf(const Options& options) {
     a.HeaderAnalysis = options.analyze;
     a.SkipContent = options.skipContent;
     a.Hardcore = options.hardcore;
+    a.Streams = &PlatformStreamPeeker();
     return a;
 }
 

@@ -68,8 +68,8 @@ HeaderAnalysis RankedHeaderAnalysis(const std::vector<std::uint32_t>& matches, b
 }
 
 HeaderAnalysis AnalyzeHeader(ByteView view, bool skipContent, std::string_view shownExtension,
-                             HeaderTableRef table, const ContentStringIndex& index) {
-    const std::vector<std::uint32_t> matches = AnalyzeFileHeader(view, skipContent, table, index);
+                             HeaderTableRef table, const ContentStringIndex& index, const StreamPeeker* streams) {
+    const std::vector<std::uint32_t> matches = AnalyzeFileHeader(view, skipContent, table, index, streams);
     return RankedHeaderAnalysis(matches, skipContent, shownExtension, table);
 }
 
@@ -110,7 +110,8 @@ FileAnalysis AnalyzeFile(std::string_view path, std::uint64_t fileSize, ByteView
     else a.ExtensionInfo.Status = ExtensionStatus::ReadError;
     a.Content = MakeFileContentInfo(fileSize, view, stamp);
     if (options.HeaderAnalysis && db.HeaderTable && db.HeaderIndex) {
-        a.Header = AnalyzeHeader(view, options.SkipContent, a.ShownExtension(), *db.HeaderTable, *db.HeaderIndex);
+        a.Header = AnalyzeHeader(view, options.SkipContent, a.ShownExtension(), *db.HeaderTable, *db.HeaderIndex,
+                                 options.Streams);
         a.Header->RenameOffer = RenameOfferOf(*a.Header, path, a.ShownExtension(), view, db.Blocks);
     }
     if (db.PeSignatures) {

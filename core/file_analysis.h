@@ -91,6 +91,10 @@ struct AnalysisOptions {
     bool HeaderAnalysis = false;  // the header and content analysis (needs the header signatures)
     bool SkipContent = false;     // ... on the headers only
     bool Hardcore = false;        // every PE pattern in the window at the entry point
+    // Decoders that let the header analysis look into compressed streams
+    // (the platform's; not owned). Without them a compressed file is named
+    // by its compressor only.
+    const StreamPeeker* Streams = nullptr;
 };
 
 // One match of the header analysis, with its type line split up.
@@ -155,7 +159,8 @@ FileAnalysis AnalyzeFile(std::string_view path, std::uint64_t fileSize, ByteView
 
 // The parts on their own, as the window runs them one page at a time.
 HeaderAnalysis AnalyzeHeader(ByteView view, bool skipContent, std::string_view shownExtension,
-                             HeaderTableRef table, const ContentStringIndex& index);
+                             HeaderTableRef table, const ContentStringIndex& index,
+                             const StreamPeeker* streams = nullptr);
 HeaderAnalysis RankedHeaderAnalysis(const std::vector<std::uint32_t>& matches, bool skipContent,
                                     std::string_view shownExtension, HeaderTableRef table);
 PeSummary SummarizePe(PeAnalysis analysis);

@@ -2,6 +2,7 @@
 
 #include "core/text_rules.h"
 #include "core/blocks.h"
+#include "core/content_checks.h"
 #include "core/file_name.h"
 
 #include <algorithm>
@@ -166,6 +167,7 @@ struct ContentStringIndex::Built {
     std::vector<std::uint32_t> entryBegin;     // entry k: entryIds[entryBegin[k] .. entryBegin[k+1])
     std::vector<std::uint32_t> entryIds;
     std::vector<std::uint8_t> emptyString;     // per id: the empty string, found everywhere
+    std::vector<std::uint8_t> isCheck;         // per id: a check, decided by ContentChecks, never searched
 
     std::array<std::uint16_t, 256> classOf{};  // 0: the byte is in no string
     std::uint32_t columns = 0;                 // classes other than 0
@@ -247,6 +249,7 @@ ContentStringIndex::Built::Built(HeaderTableRef table) {
     }
     d.entryBegin.push_back(static_cast<std::uint32_t>(d.entryIds.size()));
     d.emptyString.assign(d.strings.size(), 0);
+    d.isCheck.assign(d.strings.size(), 0);
 
     // (byte position, byte value) per entry with a fixed byte, then counted
     // into buckets: two passes over the table, no list per bucket.
@@ -301,6 +304,10 @@ ContentStringIndex::Built::Built(HeaderTableRef table) {
         const std::string& s = d.strings[id];
         if (s.empty()) {
             d.emptyString[id] = 1;
+            continue;
+        }
+        if (IsCheckString(s)) {
+            d.isCheck[id] = 1;
             continue;
         }
         std::uint32_t node = 0;
@@ -394,7 +401,7 @@ std::vector<std::uint8_t> ContentStringIndex::findStrings(std::string_view text,
     std::vector<std::uint8_t> found(d.strings.size(), 0), want(d.strings.size(), 0);
     std::size_t remaining = 0;
     for (std::uint32_t id : wanted) {
-        if (id >= d.strings.size() || want[id]) continue;
+        if (id >= d.strings.size() || want[id] || d.isCheck[id]) continue;
         want[id] = 1;
         if (d.emptyString[id])
             found[id] = 1;
@@ -452,21 +459,42 @@ std::vector<std::uint32_t> HeaderMatchesOfAll(std::string_view headerHexText, He
     return matches;
 }
 
-// Whether every string occurs in the text, searched one by one: the first
-// one that does not occur decides (later strings are not searched).
-bool AllOccur(const std::vector<std::string>& strings, std::string_view contentText) {
-    return std::all_of(strings.begin(), strings.end(),
-                       [&](const std::string& s) { return contentText.find(s) != std::string_view::npos; });
+// Whether every string occurs in the text, searched one by one (a check
+// holds instead): the first one that does not decides (later strings are
+// not searched).
+bool AllOccur(const std::vector<std::string>& strings, std::string_view contentText, const ContentChecks* checks) {
+    return std::all_of(strings.begin(), strings.end(), [&](const std::string& s) {
+        if (IsCheckString(s)) return checks != nullptr && checks->holds(s);
+        return contentText.find(s) != std::string_view::npos;
+    });
+}
+
+// Whether the checks among an entry's content strings hold. They test the
+// file's structure near its start, as the signature does, so they stay in
+// force when the content is skipped.
+bool ChecksHold(std::string_view contentLine, const ContentChecks* checks) {
+    if (contentLine.find('{') == std::string_view::npos) return true;
+    for (const std::string& s : SplitContentLine(contentLine))
+        if (IsCheckString(s) && !(checks != nullptr && checks->holds(s))) return false;
+    return true;
+}
+
+// The header matches that are left when the content is skipped.
+std::vector<std::uint32_t> WithoutContent(std::vector<std::uint32_t> headerMatches, HeaderTableRef table,
+                                          const ContentChecks* checks) {
+    std::erase_if(headerMatches, [&](std::uint32_t k) { return !ChecksHold(table.HeaderContentList[k], checks); });
+    return headerMatches;
 }
 
 }  // namespace
 
 std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText, std::string_view contentText,
                                                  bool skipContent, HeaderTableRef table,
-                                                 const ContentStringIndex& index, const TextStructure* structure) {
+                                                 const ContentStringIndex& index, const TextStructure* structure,
+                                                 const ContentChecks* checks) {
     const std::size_t n = table.size();
     if (index.entryCount() != n)  // an index of another table: answer without it
-        return MatchHeaderSignaturesDirect(headerHexText, contentText, skipContent, table, structure);
+        return MatchHeaderSignaturesDirect(headerHexText, contentText, skipContent, table, structure, checks);
 
     std::vector<std::uint32_t> headerMatches;
     if (index.useForSearch()) {
@@ -485,7 +513,7 @@ std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText,
         // searched one by one too, unless that would take many passes over a
         // big text; then the automaton is built for them after all.
         headerMatches = HeaderMatchesOfAll(headerHexText, table, structure);
-        if (skipContent) return headerMatches;
+        if (skipContent) return WithoutContent(std::move(headerMatches), table, checks);
         std::vector<std::vector<std::string>> strings;
         std::uint64_t count = 0;
         for (std::uint32_t k : headerMatches) {
@@ -495,18 +523,20 @@ std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText,
         if (count * contentText.size() <= DirectContentSearchLimit) {
             std::vector<std::uint32_t> matches;
             for (std::size_t j = 0; j < headerMatches.size(); ++j)
-                if (AllOccur(strings[j], contentText)) matches.push_back(headerMatches[j]);
+                if (AllOccur(strings[j], contentText, checks)) matches.push_back(headerMatches[j]);
             return matches;
         }
         index.prepare();
     }
-    if (skipContent) return headerMatches;
+    if (skipContent) return WithoutContent(std::move(headerMatches), table, checks);
 
     // Every string that a header-matching entry needs, searched in one pass.
     std::vector<std::uint32_t> wanted;
     for (std::uint32_t k : headerMatches)
         for (std::uint32_t id : index.entryStrings(k)) wanted.push_back(id);
-    const std::vector<std::uint8_t> found = index.findStrings(contentText, wanted);
+    std::vector<std::uint8_t> found = index.findStrings(contentText, wanted);
+    for (std::uint32_t id : wanted)
+        if (!found[id] && IsCheckString(index.string(id))) found[id] = checks != nullptr && checks->holds(index.string(id));
 
     std::vector<std::uint32_t> matches;
     for (std::uint32_t k : headerMatches) {
@@ -519,20 +549,22 @@ std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText,
 
 std::vector<std::uint32_t> MatchHeaderSignaturesDirect(std::string_view headerHexText, std::string_view contentText,
                                                        bool skipContent, HeaderTableRef table,
-                                                       const TextStructure* structure) {
+                                                       const TextStructure* structure, const ContentChecks* checks) {
     std::vector<std::uint32_t> matches = HeaderMatchesOfAll(headerHexText, table, structure);
-    if (!skipContent)
-        std::erase_if(matches,
-                      [&](std::uint32_t k) { return !AllOccur(SplitContentLine(table.HeaderContentList[k]), contentText); });
+    if (skipContent) return WithoutContent(std::move(matches), table, checks);
+    std::erase_if(matches, [&](std::uint32_t k) {
+        return !AllOccur(SplitContentLine(table.HeaderContentList[k]), contentText, checks);
+    });
     return matches;
 }
 
 std::vector<std::uint32_t> AnalyzeFileHeader(ByteView file, bool skipContent, HeaderTableRef table,
-                                             const ContentStringIndex& index) {
+                                             const ContentStringIndex& index, const StreamPeeker* streams) {
     const std::string headerHexText = MakeHeaderHexText(file);
     const std::string contentText = skipContent ? std::string() : MakeContentText(file);
     const TextStructure structure = ReadTextStructure(file);
-    return MatchHeaderSignatures(headerHexText, contentText, skipContent, table, index, &structure);
+    const ContentChecks checks(file, streams);
+    return MatchHeaderSignatures(headerHexText, contentText, skipContent, table, index, &structure, &checks);
 }
 
 HeaderRanking RankHeaderMatches(std::span<const std::uint32_t> matches, std::string_view analysisExtension,

@@ -23,6 +23,8 @@
 namespace kx {
 
 class BlockStore;
+class ContentChecks;
+class StreamPeeker;
 
 // Content strings are searched in the first 5 MiB of a file: enough for the
 // markers of container formats, small enough to copy per analysis.
@@ -205,8 +207,11 @@ private:
 inline constexpr std::uint64_t DirectContentSearchLimit = 1u << 20;
 
 // Indices of the entries whose signature matches `headerHexText` and, unless
-// `skipContent`, all of whose content strings occur in `contentText`, in
-// table order, each at most once. Every matching entry is kept. The first
+// `skipContent`, all of whose content strings occur in `contentText`, and
+// whose checks hold for the file `checks` looks at (also when the content is
+// skipped: they test the file's structure as the signature does; without
+// `checks` no check holds, see core/content_checks.h), in table order, each
+// at most once. Every matching entry is kept. The first
 // search without a prepared index tests every entry directly (unless its
 // content search would be big), later ones use the index. An entry with a
 // structural line passes its header test when the line holds for
@@ -214,18 +219,22 @@ inline constexpr std::uint64_t DirectContentSearchLimit = 1u << 20;
 std::vector<std::uint32_t> MatchHeaderSignatures(std::string_view headerHexText, std::string_view contentText,
                                                  bool skipContent, HeaderTableRef table,
                                                  const ContentStringIndex& index,
-                                                 const TextStructure* structure = nullptr);
+                                                 const TextStructure* structure = nullptr,
+                                                 const ContentChecks* checks = nullptr);
 
 // The same result, searched string by string as the rule reads: the
 // reference that tests and benchmarks hold the one-pass search against.
 std::vector<std::uint32_t> MatchHeaderSignaturesDirect(std::string_view headerHexText, std::string_view contentText,
                                                        bool skipContent, HeaderTableRef table,
-                                                       const TextStructure* structure = nullptr);
+                                                       const TextStructure* structure = nullptr,
+                                                       const ContentChecks* checks = nullptr);
 
 // Builds both texts and the text structure from the file's bytes and
-// matches them.
+// matches them, with the checks on the same bytes; `streams` (when given)
+// lets them look into compressed streams.
 std::vector<std::uint32_t> AnalyzeFileHeader(ByteView file, bool skipContent, HeaderTableRef table,
-                                             const ContentStringIndex& index);
+                                             const ContentStringIndex& index,
+                                             const StreamPeeker* streams = nullptr);
 
 // --- ranking ------------------------------------------------------------
 struct HeaderRanking {

@@ -21,7 +21,7 @@ if [ $zip = 1 ]; then
   set -- kestrix-cli GenOEP
 fi
 
-PACKAGES=(g++-mingw-w64-x86-64 cmake ninja-build libgtest-dev nlohmann-json3-dev)
+PACKAGES=(g++-mingw-w64-x86-64 cmake ninja-build libgtest-dev nlohmann-json3-dev libz-mingw-w64-dev)
 [ $zip = 0 ] || PACKAGES+=(zip)
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -10,10 +10,11 @@ PACKAGES=(g++ clang cmake ninja-build pkg-config python3 file
   qt6-base-dev qt6-multimedia-dev
   xvfb xauth imagemagick fonts-dejavu-core fonts-liberation xdg-utils libglib2.0-bin
   python3-yaml
+  zlib1g-dev liblzma-dev libbz2-dev libzstd-dev
   pybind11-dev python3-dev python3-pytest python3-dask python3-distributed
   zsh fish appstream desktop-file-utils dpkg-dev debhelper dh-python fakeroot lintian zip unzip)
 if [ "${1:-}" = "--windows" ]; then
-  PACKAGES+=(g++-mingw-w64-x86-64 wine64)
+  PACKAGES+=(g++-mingw-w64-x86-64 wine64 libz-mingw-w64-dev)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

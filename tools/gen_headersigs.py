@@ -84,14 +84,18 @@ class Entry:
         return min(items, key=lambda x: (SOURCE_RANK[x[1]], x[0]))[0] if items else ""
 
 
+def is_check(text):
+    """A content string in the check notation ("{pe:dll}", "{stream:tar}"):
+    the analysis tests the file's structure for it instead of searching (see
+    core/content_checks.h). Only the curated layer writes checks."""
+    return len(text) >= 3 and text[0] == "{" and text[-1] == "}"
+
+
 def _accept(cand, mime_exts, iana, report, entries):
     source = cand["source"]
     sig = sig_hex(cand["sig"])
     if is_structural(sig) and not structural_ok(sig):
         report.refuse("HEADERSIGS: " + source, "structural line with an unknown test")
-        return
-    if not is_structural(sig) and not any(c != "?" for c in sig):
-        report.refuse("HEADERSIGS: " + source, "signature has no fixed byte")
         return
     content = []
     for data in cand.get("content", []):
@@ -99,7 +103,17 @@ def _accept(cand, mime_exts, iana, report, entries):
         if text is None:
             report.refuse("HEADERSIGS: " + source, "content string holds bytes that cannot be written")
             return
+        if is_check(text) and source != "curated":
+            report.refuse("HEADERSIGS: " + source, "content string would read as a check")
+            return
         content.append(text)
+    if not any(c != "?" for c in sig):
+        if not any(is_check(c) for c in content):
+            report.refuse("HEADERSIGS: " + source, "signature has no fixed byte")
+            return
+        # A check alone: the wildcards only say how long the file must be
+        # (and weigh the entry in the ranking), so they stay.
+        sig = "??" * len(cand["sig"])
     content = tuple(content)
     if len(SEP.join(("",) + content + ("",))) > MAX_CONTENT_LINE:
         report.refuse("HEADERSIGS: " + source, "content line too long")
@@ -326,6 +340,9 @@ MAX_JOINED_NAME = 120
 # signatures reach at most this many digits; longer ones test fields deep
 # in the file that the refinement's files do not have.
 FAMILY_REACH = 256
+# ... and a refinement longer than that past those that reach at most this
+# many digits beyond its own signature.
+FAMILY_NEAR = 32
 # This many or more entries of one source whose names differ only after a
 # colon (one per game level or title) become one entry.
 PER_TITLE_GROUP = 5
@@ -535,8 +552,12 @@ def lengthen_refinements(entries, report):
     refinements.sort(key=evidence)  # the lighter ones get their final length first
     for r in refinements:
         longest = 0
+        # A refinement that itself reaches deep into the file (a cartridge
+        # header, a tar header) is ranked past the entries that test the
+        # fields around its own.
+        reach = FAMILY_REACH if len(r.sig) <= FAMILY_REACH else len(r.sig) + FAMILY_NEAR
         for e in by_mark.get(_first_fixed(r.sig), []):
-            if e is r or len(e.sig) > FAMILY_REACH or not _compatible(e.sig, r.sig):
+            if e is r or len(e.sig) > reach or not _compatible(e.sig, r.sig):
                 continue
             if "curated" in e.sources and evidence(e) >= evidence(r):
                 continue  # a refinement of equal or more weight: a sibling, or one that outranks this one

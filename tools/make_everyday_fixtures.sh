@@ -31,6 +31,7 @@ PACKAGES=(
   fonttools python3-fonttools python3-brotli woff2 eot-utils fonts-dejavu-core fonts-urw-base35
   sqlite3 openssl openssh-client gnupg diffutils python3-icalendar python3-vobject
   abcmidi djvulibre-bin icnsutils libjxl-tools jq
+  mkvtoolnix mono-mcs gdal-bin assimp-utils fossil
 )
 if [ "${1:-}" != "--no-install" ]; then
   apt-get -o DPkg::Lock::Timeout=900 update
@@ -570,6 +571,82 @@ text atom-1.atom atom "Atom feed" '<?xml version="1.0" encoding="utf-8"?>\n<feed
 text kml-1.kml kml "KML map data" '<?xml version="1.0" encoding="UTF-8"?>\n<kml xmlns="http://www.opengis.net/kml/2.2">\n<Placemark><name>Office</name><Point><coordinates>13.4,52.5,0</coordinates></Point></Placemark>\n</kml>\n'
 text gpx-1.gpx gpx "GPS track" '<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.1" creator="Sample" xmlns="http://www.topografix.com/GPX/1/1">\n<wpt lat="52.5" lon="13.4"><name>Office</name></wpt>\n</gpx>\n'
 text playlist-1.m3u m3u "M3U playlist" '#EXTM3U\n#EXTINF:123,Sample Artist - Sample Song\nmusic/song.mp3\n'
+
+# ------------------------------------------- refinements and checks ----
+# Files whose kind a container's entry would claim (WebM in EBML, a
+# compressed tar, a PE image's kind, an OVA in tar, a GeoPackage in SQLite),
+# and formats whose entries need a structural check (old tar, binary
+# OpenPGP keys, COFF objects).
+ff "${V[@]}" "${A48[@]}" -c:v libvpx -b:v 50k -c:a libopus -b:a 16k -shortest "${BITEXACT[@]}" mkv-src.webm
+mkvmerge -q --no-date --disable-track-statistics-tags -o mkvmerge.webm --webm mkv-src.webm >/dev/null \
+                                                         ; add mkvmerge.webm webm-mkvmerge-1.webm webm "WebM video" mkvtoolnix
+mkvmerge -q --no-date --disable-track-statistics-tags -o mkvmerge.mkv mkv-src.webm >/dev/null \
+                                                         ; add mkvmerge.mkv matroska-mkvmerge-1.mkv mkv "Matroska video" mkvtoolnix
+tar "${TARSET[@]}" --format=v7 -cf v7.tar tree           ; add v7.tar tar-v7-1.tar tar "tar archive (old format)" tar
+gzip -9n <rsvg.ps >ps.gz                                 ; add ps.gz postscript-gzip-1.ps.gz gz "gzip-compressed PostScript" gzip
+gzip -9n <rsvg.pdf >pdf.gz                               ; add pdf.gz pdf-gzip-1.pdf.gz gz "gzip-compressed PDF" gzip
+xz -6 <rsvg.ps >ps.xz                                    ; add ps.xz postscript-xz-1.ps.xz xz "xz-compressed PostScript" xz-utils
+cat >appliance.ovf <<'OVF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Envelope xmlns="http://schemas.dmtf.org/ovf/envelope/1" xmlns:ovf="http://schemas.dmtf.org/ovf/envelope/1">
+  <References><File ovf:id="file1" ovf:href="appliance-disk1.vmdk"/></References>
+  <DiskSection><Info>Virtual disks</Info>
+    <Disk ovf:diskId="vmdisk1" ovf:fileRef="file1" ovf:capacity="1048576"
+          ovf:format="http://www.vmware.com/interfaces/specifications/vmdk.html#streamOptimized"/>
+  </DiskSection>
+  <VirtualSystem ovf:id="appliance"><Info>A sample appliance</Info></VirtualSystem>
+</Envelope>
+OVF
+qemu-img convert -q -f raw -O vmdk -o subformat=streamOptimized fat.img appliance-disk1.vmdk
+touch -d "$STAMP" appliance.ovf appliance-disk1.vmdk
+tar "${TARSET[@]}" --format=ustar -cf appliance.ova appliance.ovf appliance-disk1.vmdk \
+                                                         ; add appliance.ova ova-1.ova ova "OVF appliance (OVA)" tar
+cat >efi.c <<'C'
+typedef unsigned long long UINTN;
+UINTN efi_main(void *image, void *table) { (void)image; (void)table; return 0; }
+C
+x86_64-w64-mingw32-gcc -O2 -s -nostdlib -ffreestanding -Wl,--subsystem,10 -Wl,--no-insert-timestamp -e efi_main \
+  -o hello.efi efi.c                                     ; add hello.efi efi-application-1.efi efi "EFI application" gcc-mingw-w64-x86-64-win32
+cat >driver.c <<'C'
+long DriverEntry(void *driver, void *path) { (void)driver; (void)path; return 0; }
+C
+x86_64-w64-mingw32-gcc -O2 -s -nostdlib -ffreestanding -Wl,--subsystem,native -Wl,--no-insert-timestamp \
+  -e DriverEntry -o driver.sys driver.c                  ; add driver.sys windows-driver-1.sys sys "Windows driver" gcc-mingw-w64-x86-64-win32
+x86_64-w64-mingw32-gcc -O2 -c -DLIBRARY -o greet.obj hello.c ; add greet.obj coff-object-1.o o "COFF object (mingw-w64)" gcc-mingw-w64-x86-64-win32
+cat >Hello.cs <<'CS'
+public static class Hello { public static void Main() { System.Console.WriteLine("Hello"); } }
+CS
+mcs -deterministic -out:hello-net.exe Hello.cs          ; add hello-net.exe dotnet-executable-1.exe exe ".NET executable" mono-mcs
+mcs -deterministic -target:library -out:hello-net.dll Hello.cs ; add hello-net.dll dotnet-library-1.dll dll ".NET library" mono-mcs
+gpg -q --batch --pinentry-mode loopback --passphrase '' --quick-gen-key 'Other <other@example.org>' ed25519 sign never 2>/dev/null
+gpg -q --batch --export >keyring.gpg                     ; add keyring.gpg openpgp-keyring-1.gpg gpg "OpenPGP keyring" gnupg
+gpg -q --batch --pinentry-mode loopback --passphrase '' --export-secret-keys sample@example.org >secret.gpg \
+                                                         ; add secret.gpg openpgp-secret-key-1.gpg gpg "OpenPGP secret key" gnupg
+add "$GNUPGHOME/pubring.kbx" gnupg-keybox-1.kbx kbx "GnuPG keybox" gnupg
+printf '{"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"Office"},"geometry":{"type":"Point","coordinates":[13.4,52.5]}}]}\n' >places.geojson
+ogr2ogr -f GPKG places.gpkg places.geojson               ; add places.gpkg geopackage-1.gpkg gpkg "GeoPackage" gdal-bin
+im pict:pict.pict                                        ; add pict.pict pict-1.pict pict "Macintosh PICT image" $IM
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' >tri.obj
+assimp export tri.obj tri.3ds >/dev/null                 ; add tri.3ds 3d-studio-1.3ds 3ds "3D Studio mesh" assimp-utils
+HOME="$WORK" USER=sample fossil init --admin-user sample --sha1 repo.fossil >/dev/null 2>&1 &&
+  sqlite3 repo.fossil "PRAGMA page_size=512; VACUUM;"  # small pages keep the file small
+add repo.fossil fossil-repository-1.fossil fossil "Fossil repository" fossil
+mkdir -p oxt/META-INF
+cat >oxt/description.xml <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<description xmlns="http://openoffice.org/extensions/description/2006">
+  <identifier value="org.example.sample"/><version value="1.0"/>
+</description>
+XML
+cat >oxt/META-INF/manifest.xml <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="http://openoffice.org/2001/manifest">
+  <manifest:file-entry manifest:media-type="application/vnd.sun.star.configuration-data" manifest:full-path="Addons.xcu"/>
+</manifest:manifest>
+XML
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<oor:component-data xmlns:oor="http://openoffice.org/2001/registry" oor:name="Addons" oor:package="org.openoffice.Office"/>\n' >oxt/Addons.xcu
+find oxt -exec touch -h -d "$STAMP" {} +
+(cd oxt && zip -q -X -r ../sample.oxt description.xml META-INF Addons.xcu) ; add sample.oxt libreoffice-extension-1.oxt oxt "LibreOffice extension" zip
 
 # ------------------------------------------- text told by its structure ----
 # Text kinds that carry no magic but a structure: made by the programs that

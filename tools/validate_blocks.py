@@ -104,6 +104,12 @@ def validate_extension_block(name, data, seen=None):
     return errors, sections, entries
 
 
+def is_check(content_string):
+    """A content string that names a check ("{pe:dll}"): the analysis tests
+    the file's structure instead of searching for it."""
+    return len(content_string) >= 3 and content_string[0] == "{" and content_string[-1] == "}"
+
+
 def validate_header_block(data):
     """Returns (errors, entries)."""
     errors = []
@@ -121,8 +127,8 @@ def validate_header_block(data):
             errors.append("%s: signature is not upper-case hex digits and '?': %r" % (where, sig[:40]))
         elif len(sig) > 2600:
             errors.append("%s: signature longer than the analysed header" % where)
-        elif set(sig) == {"?"}:
-            errors.append("%s: signature has no fixed digit" % where)
+        elif set(sig) == {"?"} and not any(is_check(s) for s in content.split(SEP)):
+            errors.append("%s: signature has no fixed digit (and no check)" % where)
         if not (content.startswith(SEP) and content.endswith(SEP)):
             errors.append("%s: content line must begin and end with <|>" % where)
         else:

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/file_analysis.h"
+#include "platform/streams/stream_peeker.h"
 #include "ui/main.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
@@ -50,7 +51,7 @@ void TContentAnalyzeThread::run() {
         } else if (file_) {
             // The worker's own reference keeps these bytes mapped even when
             // another file becomes current meanwhile.
-            matches_ = AnalyzeFileHeader(file_->view(), skipContent_, *table_, *index_);
+            matches_ = AnalyzeFileHeader(file_->view(), skipContent_, *table_, *index_, &PlatformStreamPeeker());
         }
     } catch (const std::bad_alloc&) {
         failure_ = "there is not enough memory for it";

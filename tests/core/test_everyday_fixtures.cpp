@@ -1,7 +1,8 @@
 // Everyday files made by the programs that make them (tests/fixtures/everyday,
 // listed with their true extension in manifest.tsv) against the shipped
 // header database: under its true name a file gets no rename offer, and
-// without its extension the best match names the true one (or, for the few
+// without its extension the best match names the true one, alone or as the
+// last part of a compound extension such as .TAR.GZ (or, for the few
 // formats whose files begin with nothing that identifies them, names no
 // other format).
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "core/header_match.h"
 #include "core/rename_offer.h"
 #include "data/builtin_blocks.h"
+#include "platform/streams/stream_peeker.h"
 
 using namespace kx;
 
@@ -32,7 +34,8 @@ struct Fixture {
 // kind (source code, data, configuration, prose), text that begins with a
 // byte-order mark (the mark tells the encoding, not the kind of text),
 // brotli streams, Targa images without the version 2 footer and bare
-// OpenPGP packets (a one-byte tag). Without their extension the analysis
+// OpenPGP signatures (a one-byte tag; keys are told by their packet's
+// structure). Without their extension the analysis
 // cannot name them; it must then give no answer or one without an
 // extension ("."), never another format's extension.
 const char* const kNoIdentifyingBytes[] = {
@@ -40,7 +43,7 @@ const char* const kNoIdentifyingBytes[] = {
     "c-header-1.h",    "cpp-source-1.cpp",    "csv-1.csv",          "csv-utf8-bom-1.csv",
     "gettext-source-1.po", "ini-1.ini",       "java-source-1.java", "javascript-1.js",
     "java-source-2.java", "javascript-2.js", "json-1.json",         "json-2.json",        "json-utf8-bom-1.json",
-    "log-1.log",       "makefile-1.mk",       "markdown-1.md",      "modelica-look-alike-1.py",      "openpgp-key-2.gpg",
+    "log-1.log",       "makefile-1.mk",       "markdown-1.md",      "modelica-look-alike-1.py",
     "openpgp-signature-1.sig", "perl-module-1.pm", "powershell-1.ps1", "powershell-utf8-bom-1.ps1",
     "python-2.py",     "sql-1.sql",           "stylesheet-1.css",   "stylesheet-2.css",
     "subrip-utf8-bom-1.srt", "targa-1.tga",   "text-1.txt",         "text-2.txt",
@@ -123,7 +126,7 @@ protected:
         MatchEvidence evidence;
     };
     static Best BestMatch(const std::string& bytes, const std::string& shownExtension) {
-        const auto matches = AnalyzeFileHeader(ByteView(bytes), false, *table_, *index_);
+        const auto matches = AnalyzeFileHeader(ByteView(bytes), false, *table_, *index_, &PlatformStreamPeeker());
         const HeaderRanking r = RankHeaderMatches(matches, shownExtension, *table_);
         Best b;
         if (!r.Best) return b;
@@ -175,8 +178,11 @@ TEST_F(EverydayFixtures, RightNamedGetNoOfferAndBareNameTheirExtension) {
         const Best asBare = BestMatch(bytes, "");
         const bool unnameable = HasNoIdentifyingBytes(f.file);
         bool right = unnameable && (!asBare.found || asBare.display == ".");
+        // A compound extension (".TAR.GZ") names the file's own last one.
         if (asBare.found)
-            for (const std::string& e : Shown(asBare.display)) right = right || e == ext;
+            for (const std::string& e : Shown(asBare.display))
+                right = right || e == ext ||
+                        (!ext.empty() && e.size() > ext.size() && e.ends_with("." + ext));
         if (right) {
             ++bare;
             named_bare += unnameable ? 0 : 1;

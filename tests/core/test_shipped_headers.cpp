@@ -184,3 +184,48 @@ TEST_F(ShippedHeaders, PlainTextIsNotTakenForABinaryFormat) {
             EXPECT_FALSE(HasExtension(type, ext)) << table_->HeaderTypeList[k];
     }
 }
+
+// Formats that no program in Debian writes, laid out as their documentation
+// describes the start of a file: the best match without an extension names
+// the format, not its container.
+TEST_F(ShippedHeaders, RefinementsWithoutAWriterInDebianWinOverTheirContainer) {
+    auto at = [](std::string s, std::size_t offset, const std::string& bytes) {
+        if (s.size() < offset + bytes.size()) s.resize(offset + bytes.size(), '\0');
+        s.replace(offset, bytes.size(), bytes);
+        return s;
+    };
+    const std::string logo("\xCE\xED\x66\x66\xCC\x0D\x00\x0B\x03\x73\x00\x83\x00\x0C\x00\x0D\x00\x08\x11\x1F\x88\x89"
+                           "\x00\x0E\xDC\xCC\x6E\xE6\xDD\xDD\xD9\x99\xBB\xBB\x67\x63\x6E\x0E\xEC\xCC\xDD\xDC\x99\x9F"
+                           "\xBB\xB9\x33\x3E", 48);
+    // A Game Boy cartridge header: logo at 0x104, title, the colour flag at
+    // 0x143, cartridge type, ROM and RAM sizes after it.
+    const std::string gb = at(at(at(std::string(0x8000, '\0'), 0x104, logo), 0x134, "SAMPLE"), 0x147,
+                              std::string("\x01\x00\x00", 3));
+    // ELF x86-64 executable with the AppImage type 2 mark in its ident padding.
+    const std::string elf = at(std::string("\x7F" "ELF\x02\x01\x01\x00", 8) + "AI\x02" + std::string(5, '\0'), 16,
+                               std::string("\x02\x00\x3E\x00", 4)) + std::string(512, '\0');
+    // A 31-instrument module: title, samples, order table, the mark at 1080.
+    const std::string mod = at(std::string(2048, '\0'), 1080, "M.K.");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* extension;
+    } cases[] = {
+        {"Game Boy Color ROM", at(gb, 0x143, "\x80"), "GBC"},
+        {"Game Boy Color-only ROM", at(gb, 0x143, "\xC0"), "GBC"},
+        {"Game Boy ROM", gb, "GB"},
+        {"AppImage", elf, "APPIMAGE"},
+        {"ProTracker module", mod, "MOD"},
+        {"Olympus raw", std::string("IIRO\x08\x00\x00\x00", 8) + std::string(256, '\0'), "ORF"},
+        {"Panasonic raw", std::string("IIU\x00\x18\x00\x00\x00", 8) + std::string(256, '\0'), "RW2"},
+        {"Canon raw", std::string("II*\x00\x10\x00\x00\x00" "CR\x02\x00", 12) + std::string(256, '\0'), "CR2"},
+        {"Nikon raw", std::string("MM\x00*\x00\x00\x00\x08", 8) + std::string(64, '\0') + "NIKON CORPORATION", "NEF"},
+        {"PDF after a byte-order mark", "\xEF\xBB\xBF%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< >>\nendobj\n", "PDF"},
+    };
+    for (const Case& c : cases) {
+        const auto ranked = Ranked(c.bytes);
+        ASSERT_FALSE(ranked.empty()) << c.what;
+        const HeaderType best = SplitTypeLine(table_->HeaderTypeList[ranked.front()]);
+        EXPECT_TRUE(HasExtension(best, c.extension)) << c.what << ": best " << table_->HeaderTypeList[ranked.front()];
+    }
+}

@@ -20,6 +20,8 @@ OTHER_VARIANT = {
     "ssh-public-key-1.pub": "an OpenSSH key; .pub names a Publisher document first",
     "xml-utf16le-bom-1.xml": "UTF-16 text; the bytes shown are the UTF-8 form of <?xml",
     "wpl-1.wpl": "its generator line starts a byte earlier than the one of the file the shown bytes come from",
+    "coff-object-1.o": "a COFF object of mingw-w64; .o names an ELF object first",
+    "tar-v7-1.tar": "a tar archive of the old format, which has no ustar mark",
 }
 
 

@@ -43,6 +43,28 @@ class RefinementsOutrankContainers(unittest.TestCase):
         self.assertEqual(len(so.sig), 36)    # already longer than its container
         self.assertEqual(len(pie.sig), 38)   # more evidence than the shared library entry: longer
 
+    def test_deep_refinement_outranks_the_fields_around_it(self):
+        # A cartridge header: the container's entries test fields a little
+        # past the refinement's flag; a far deeper one is left alone.
+        logo = "??" * 8 + "CEED6666"
+        rom = entry(logo, "ROM")
+        mapper = entry(logo + "??" * 300 + "03", "ROM with a mapper")      # 626 digits
+        deep = entry(logo + "??" * 400 + "01", "Deep field")                # 826 digits
+        color = entry(logo + "??" * 295 + "80", "Color ROM", "curated", ["GBC"])  # 616 digits
+        gh.lengthen_refinements([rom, mapper, deep, color], Report())
+        self.assertEqual(len(color.sig), 628)
+
+    def test_checks_only_curated_and_may_stand_alone(self):
+        report, entries = Report(), {}
+        base = {"mime": None, "exts": ["X"], "name": "Sample"}
+        gh._accept(dict(base, sig=[0x4D, 0x5A], content=[b"{pe:dll}"], source="file"), {}, {}, report, entries)
+        self.assertEqual(entries, {})                                   # a source's "{...}" would read as a check
+        gh._accept(dict(base, sig=[None] * 4, content=[], source="curated"), {}, {}, report, entries)
+        self.assertEqual(entries, {})                                   # no fixed byte and no check
+        gh._accept(dict(base, sig=[None] * 4, content=[b"{pdf:late-header}"], source="curated"), {}, {}, report,
+                   entries)
+        self.assertEqual(list(entries), [("????????", ("{pdf:late-header}",))])  # the wildcards stay
+
     def test_curated_entry_without_extension_keeps_none(self):
         so = entry("7F454C46??01????????????????????0300", "ELF shared library", "curated", ["SO"])
         pie = entry("7F454C46??01????????????????????0300", "ELF executable", "curated", [], ["/ld-linux"])
