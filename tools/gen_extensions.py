@@ -460,6 +460,8 @@ def build(records, curated, iana, report, companies=(), joins=(), fixes=()):
         by_ext[ext] = sorted(meanings, key=lambda m: (
             not any(r.curated for r in m.records),
             min((r.order for r in m.records if r.curated), default=0),
+            # a meaning some source names before one only read off a type
+            not any(r.name for r in m.records),
             -len({r.source for r in m.records}),
             (m.first("name", NAME_ORDER) or "").lower()))
     apply_fixes(by_ext, fixes, report)
