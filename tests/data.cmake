@@ -19,6 +19,8 @@ if(Python3_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/test_header_rules.py)
   add_test(NAME data_everyday_idchrs
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/test_everyday_idchrs.py)
+  add_test(NAME data_real_file_idchrs
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/test_real_file_idchrs.py)
   add_test(NAME data_shipped_header_samples
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/data/test_shipped_headers.py)
 endif()

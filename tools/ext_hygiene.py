@@ -12,15 +12,22 @@ BR = "<br>"
 _ARCHIVE_LINK = re.compile(r"\.(7z|lha|lzh|zip|rar|arj|arc|tar|tgz|gz|bz2|xz|zoo|exe)(/|$)", re.I)
 _IANA = "https://www.iana.org/assignments/media-types/"
 # Names that say nothing about the format.
-_PLACEHOLDER = re.compile(r"^(file of the media type |binary data$|data$|unknown|\(.*\)$)", re.I)
+_PLACEHOLDER = re.compile(r"^(file of the media type |file used by the |binary data$|data$|unknown|\(.*\)$)", re.I)
+# Pieces of a magic message rather than a name: a lone lower-case word
+# ("le", "executable"), a message cut after a separator ("OS/2 graphic
+# array; 1st").
+_MESSAGE_PIECE = re.compile(r"^[a-z][a-z0-9\-]*$|;\s*\d+(?:st|nd|rd|th)$")
+# The last part of an address that is a sample file (a test picture), not
+# a page about the format.
+_SAMPLE_LINK = re.compile(r"\.(bmp|png|gif|jpe?g|tiff?|ico|wav|mp3|mid|avi|mov|mkv|ogg|flac)$", re.I)
 # Left-overs of a source message: separators, escapes and dangling ends.
 _FRAGMENT = re.compile(r"[|\\]|[;,:(\-]$|^[);,:\-]|^\.(?![A-Z])| [a-z]$|\b(?:with|and|or|of|for|contains|version)$")
 # Text decoded with the wrong code page ("Ã©" for "é", a lone "¢").
 _MISENCODED = re.compile("[\u00c3\u00c2][\u0080-\u00bf]|[\u00a2\u00a4\u00a6\u00a8\u00ac\u00af\u00b4\u00b8]")
 _HEX_FORM = re.compile(r"^Hex(?: \(at offset (\d+)\))?: ((?:[0-9A-F]{2} )*[0-9A-F]{2})(?: <br> ASCII: (.*))?$")
 
-RULES = ("link-form", "link-into-archive", "link-other-type", "idchrs-form", "duplicate-meaning",
-         "placeholder-name", "name-fragment", "misencoded-text")
+RULES = ("link-form", "link-into-archive", "link-to-sample", "link-other-type", "link-unregistered",
+         "idchrs-form", "duplicate-meaning", "placeholder-name", "name-fragment", "misencoded-text")
 
 
 def _link(value):
@@ -39,6 +46,10 @@ def link_problems(url):
         out.append("link-form")
     if not url.startswith(_IANA) and _ARCHIVE_LINK.search(url.split("?", 1)[0]):
         out.append("link-into-archive")
+    if not url.startswith(_IANA) and _SAMPLE_LINK.search(url.split("?", 1)[0]):
+        out.append("link-to-sample")
+    if url.startswith(_IANA) and url[len(_IANA):].partition("/")[2].startswith(("x-", "x.")):
+        out.append("link-unregistered")  # unregistered types have no page
     return out
 
 
@@ -48,7 +59,8 @@ def name_problems(name):
     out = []
     if _PLACEHOLDER.search(name) or re.fullmatch(r"[A-Z0-9+#.\- ]{1,6}", name):
         out.append("placeholder-name")
-    if _FRAGMENT.search(name) or name.count("(") != name.count(")") or name.count('"') % 2:
+    if _FRAGMENT.search(name) or _MESSAGE_PIECE.search(name) or name.count("(") != name.count(")") \
+            or name.count('"') % 2:
         out.append("name-fragment")
     if _MISENCODED.search(name):
         out.append("misencoded-text")
@@ -81,7 +93,9 @@ def check_section(ext, entries):
                 found += [(rule, k, url) for rule in link_problems(url)]
         url = _link(fct)
         types = [] if mime == "(NoU)" else [m.strip() for m in mime.split(BR)]
-        if url and url.startswith(_IANA) and url[len(_IANA):] not in types:
+        if url and url.startswith(_IANA) and url[len(_IANA):] != (types or [None])[0]:
+            # The registration page of the format's own type, its first;
+            # a page of a later type is about another format.
             found.append(("link-other-type", k, url))
         if ids != "(NoU)":
             m = _HEX_FORM.match(ids)

@@ -34,6 +34,26 @@ DERIVE_AMONG = 4000
 EXT_BLOCKS = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + ["NUMBERS", "SYMBOLS"]
 
 
+def smi_opening(info):
+    """The bytes every file of a shared-mime-info type starts with, as its
+    magic tests state them: the first tests of its tree are alternatives,
+    so only what they all share at offset 0 counts. A test that searches a
+    range of offsets ("[Unit]" within the first 256 bytes), or one at
+    another offset, leaves none."""
+    openings = []
+    for root in info["magic"]:
+        r = shared_mime._match_bytes(root)
+        if isinstance(r, str):
+            return None
+        start, end, data, _ = r
+        if start != 0 or end != 0:
+            return None
+        openings.append(gx.idchrs(data))
+    if not openings or None in openings:
+        return None
+    return gx.common_opening(openings)
+
+
 def read_curated(paths):
     """The rows of the curated tables, in the order given (each table has
     its own header line; earlier rows count as more common)."""
@@ -67,14 +87,17 @@ def mime_notes(mime, types):
 
 def derived_records(a, records, curated, report):
     known = {gx.clean_extension(r.ext) for r in records if r.name or r.mimes} | \
-        {gx.clean_extension(r["ext"]) for r in curated}
+        {gx.clean_extension(r["ext"]) for r in curated} | \
+        ext_contents.read_not_extensions(a.not_extensions or [])  # reviewed: no extension at all
     counts = ext_contents.count(a.contents)
     out = []
     for ext, package, files, desc in ext_derived.derive(
             counts, known, ext_derived.short_descriptions(a.packages_index), DERIVE_AMONG):
         shipped = counts[ext][1][package]
         share = "all %d files" % files if shipped == files else "%d of the %d files" % (shipped, files)
-        r = gx.Record(ext, "File used by the %s package" % package, "derived",
+        # Nothing more than the package is known: the name says whose data
+        # the files are, the notes what that package is.
+        r = gx.Record(ext, "%s data file" % package, "derived",
                       notes="Derived from the Debian archive: %s with this extension ship in the "
                             "package %s (%s)." % (share, package, desc))
         out.append(r)
@@ -153,7 +176,7 @@ def program_records(a, records, curated, report):
         names = ext_programs.highlight_descriptions(a.highlight_languages)
         for ext, lang in ext_programs.highlight_filetypes(a.highlight_filetypes):
             if lang not in _HIGHLIGHT_GENERAL and lang in names:
-                add(ext, names[lang] + " source code", "highlight", "Source code",
+                add(ext, gx.language(names[lang]) + " source code", "highlight", "Source code",
                     "The highlight program's file-type map gives this extension to its %s syntax." % names[lang])
     if a.vim_filetypes:
         # Vim's file types that no language name was found for elsewhere:
@@ -207,10 +230,12 @@ def further_records(a, types, aliases, icon_of, report):
         for name, exts, mimes in ext_sources.pygments_lexers():
             for ext in exts:
                 # A highlighter lists the types whose text it can colour
-                # (the C lexer names XBM and XPM images); only the
-                # language's own text types describe the format.
+                # (the C lexer names XBM and XPM images, the JSON lexer
+                # JSON Lines and JSON text sequences): they help find the
+                # meaning the language belongs to, but are not the
+                # format's own types.
                 out.append(R(ext, gx.lexer_name(name), "pygments",
-                             [m for m in mimes if m != "text/plain" and not m.startswith("image/")]))
+                             hints=[m for m in mimes if m != "text/plain" and not m.startswith("image/")]))
     if a.vim_filetypes:
         # Vim names a file type by a short word ("ada", "cpp"); it is taken
         # where Pygments or linguist give that word a language name.
@@ -229,7 +254,7 @@ def further_records(a, types, aliases, icon_of, report):
         for name, section, exts, mimes in ext_sources.gtksourceview_languages(a.gtksourceview):
             for ext in exts:
                 out.append(R(ext, gx.lexer_name(name, section), "gtksourceview",
-                             [m for m in mimes if m != "text/plain" and not m.startswith("image/")],
+                             hints=[m for m in mimes if m != "text/plain" and not m.startswith("image/")],
                              classif=gx.SECTION_CLASS.get(section)))
     return out
 
@@ -298,14 +323,11 @@ def main():
     R = gx.Record
     records = []
     for t, info in sorted(types.items()):
-        sig = None
         # A catch-all type has no signature of its own: the bytes a source
         # files under it belong to some more specific format.
-        for c in ([] if t in GENERIC_TYPES else candidates):
-            if c["source"] == "shared-mime-info" and c["mime"] == t and c["sig"][:1] != [None]:
-                sig = gx.idchrs(c["sig"])
-                if sig:
-                    break
+        sig = None if t in GENERIC_TYPES else smi_opening(info)
+        if sig is None and info["magic"] and t not in GENERIC_TYPES:
+            report.note("shared-mime-info types whose tests allow files to start differently (no bytes shown)")
         for g in info["globs"]:
             ext = shared_mime.glob_extension(g)
             if ext:

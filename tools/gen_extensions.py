@@ -57,10 +57,26 @@ _LINGUIST_WORDS = {"programming": "source code", "markup": "document", "data": "
                    "prose": "text"}
 
 
+# One language under the names that different sources use for it: the
+# name it goes by now, so that its meanings meet.
+LANGUAGE_ALIASES = {
+    "perl 6": "Raku", "perl6": "Raku",
+    "tsql": "Transact-SQL", "t-sql": "Transact-SQL",
+    "lesscss": "Less", "less css": "Less",
+    "povray": "POV-Ray SDL", "pov-ray": "POV-Ray SDL",
+    "viml": "Vim script", "vim9 script": "Vim script", "vimscript": "Vim script",
+}
+
+
+def language(name):
+    """A language's name as one word for all its aliases."""
+    return LANGUAGE_ALIASES.get(name.casefold(), name)
+
+
 def linguist_name(lang, kind):
     if lang == "Text":
         return "Plain text"
-    return "%s %s" % (lang, _LINGUIST_WORDS.get(kind, "file"))
+    return "%s %s" % (language(lang), _LINGUIST_WORDS.get(kind, "file"))
 
 
 # GtkSourceView's sections, as classifications.
@@ -72,6 +88,7 @@ def lexer_name(name, section="Source"):
     """A syntax highlighter's language as a file format: "Python" gives
     "Python source code", a markup language "... document"."""
     word = {"Markup": "document", "Other": "file"}.get(section, "source code")
+    name = language(name)
     if name.lower().endswith((" file", " document", " script", " source")):
         return name
     return "%s %s" % (name, word)
@@ -158,15 +175,19 @@ def clean_name(name):
 
 class Record:
     """One meaning of one extension as a single source tells it."""
-    __slots__ = ("ext", "name", "mimes", "classif", "idchrs", "notes", "url", "source",
+    __slots__ = ("ext", "name", "mimes", "hints", "classif", "idchrs", "notes", "url", "source",
                  "company", "curated", "order")
 
     def __init__(self, ext, name, source, mimes=(), classif=None, idchrs=None,
-                 notes=None, url=None):
+                 notes=None, url=None, hints=()):
         self.ext, self.name, self.source = ext, clean_name(name), source
         if url and ext_hygiene.link_problems(url):
             url = None
         self.mimes = [m.lower() for m in mimes if m]
+        # Types that only point to the meaning this record belongs to (a
+        # syntax highlighter's list of the types it can colour): used to
+        # find that meaning, never shown as the format's own.
+        self.hints = [m.lower() for m in hints if m]
         self.classif, self.idchrs, self.notes, self.url = classif, idchrs, notes, url
         self.company, self.curated, self.order = None, False, None
 
@@ -198,6 +219,21 @@ def canonical(mimes):
     return {_SAME.get(ALIASES.get(m, m), ALIASES.get(m, m)) for m in mimes}
 
 
+def all_types(records):
+    """The types records state or point to (for finding their meaning)."""
+    return canonical(x for r in records for x in r.mimes + r.hints)
+
+
+def _hexpart(ids):
+    return ids.split(BR)[0] if ids else ""
+
+
+def bytes_disagree(a, b):
+    """Two identifying-bytes values that cannot both start one file."""
+    ha, hb = _hexpart(a), _hexpart(b)
+    return bool(ha and hb) and not (ha.startswith(hb) or hb.startswith(ha))
+
+
 class Meaning:
     def __init__(self):
         self.records = []
@@ -206,10 +242,20 @@ class Meaning:
         self.fixes = {}  # field -> value from the fix tables
 
     def accepts(self, r):
-        mine = canonical(r.mimes)
-        theirs = canonical(x for o in self.records for x in o.mimes)
+        mine = all_types([r])
+        theirs = all_types(self.records)
         if mine & theirs:
-            return True
+            # A shared type string joins two records of one format. A
+            # record whose name shares no word with the meaning's is
+            # another format that borrowed the type when its bytes say so:
+            # they differ from the meaning's (MultiTracker's "MTM" under
+            # Amiga modules), or the meaning shows none (Photoshop custom
+            # shapes under the C shell's application/x-csh).
+            if not r.name or _related([r], self.records):
+                return True
+            if any(bytes_disagree(r.idchrs, o.idchrs) for o in self.records):
+                return False
+            return not (r.idchrs and not any(o.idchrs for o in self.records))
         if mine and theirs:
             return False  # both name their media types, and they differ
         return any(o.name and r.name and similar(o.name, r.name) for o in self.records)
@@ -266,7 +312,7 @@ def company_target(meanings, row):
     key = wanted.casefold()
     for m in meanings:
         if any(r.name and r.name.casefold() == key for r in m.records) or \
-                key in {x.casefold() for r in m.records for x in r.mimes}:
+                key in {x.casefold() for r in m.records for x in r.mimes + r.hints}:
             return m
     return None
 
@@ -311,7 +357,7 @@ def apply_fixes(by_ext, fixes, report):
         field, value = row["field"].strip(), row["value"].strip()
         bad = target is None or field not in FIX_FIELDS or not value
         if not bad and field == "drop-mime":
-            bad = not any(value in r.mimes for r in target.records)
+            bad = not any(value in r.mimes + r.hints for r in target.records)
         if not bad and field == "name":
             bad = ext_hygiene.name_problems(value)
         if not bad and field == "bytes" and value != "-":
@@ -327,6 +373,10 @@ def apply_fixes(by_ext, fixes, report):
         else:
             target.fixes[field] = value
         report.note("fields corrected by the fix tables")
+
+
+# Media type -> the name the best source gives the format of that type.
+TYPE_NAMES = {}
 
 
 def build(records, curated, iana, report, companies=(), joins=(), fixes=()):
@@ -354,6 +404,16 @@ def build(records, curated, iana, report, companies=(), joins=(), fixes=()):
         r.ext = ext
         meanings = by_ext.setdefault(ext, [])
         target = next((m for m in meanings if m.accepts(r)), None)
+        if target is None and r.mimes:
+            # Refused by the meaning that has its type: the type is that
+            # meaning's, not this record's format's.
+            taken = set().union(*(all_types(m.records) for m in meanings))
+            if canonical(r.mimes) & taken:
+                r.mimes = [x for x in r.mimes if not canonical([x]) & taken]
+                report.note("media types left to the meaning they belong to (a record of another format had them)")
+                if not r.name and not r.mimes:
+                    continue
+                target = next((m for m in meanings if m.accepts(r)), None)
         if target is None:
             target = Meaning()
             meanings.append(target)
@@ -380,8 +440,7 @@ def build(records, curated, iana, report, companies=(), joins=(), fixes=()):
         # would then be shown under our name).
         target = None
         if rec.mimes:
-            target = next((m for m in free if canonical(rec.mimes) &
-                           canonical(x for r in m.records for x in r.mimes)), None)
+            target = next((m for m in free if canonical(rec.mimes) & all_types(m.records)), None)
         if target is None:
             target = next((m for m in free if any(r.name and same_format(r.name, rec.name)
                                                   for r in m.records)), None)
@@ -401,9 +460,20 @@ def build(records, curated, iana, report, companies=(), joins=(), fixes=()):
         by_ext[ext] = sorted(meanings, key=lambda m: (
             not any(r.curated for r in m.records),
             min((r.order for r in m.records if r.curated), default=0),
+            # a meaning some source names before one only read off a type
+            not any(r.name for r in m.records),
             -len({r.source for r in m.records}),
             (m.first("name", NAME_ORDER) or "").lower()))
     apply_fixes(by_ext, fixes, report)
+    # A media type that some source names under one extension is that
+    # format under another extension too ("application/xml-dtd" is a
+    # document type definition wherever it is met).
+    TYPE_NAMES.clear()
+    for r in sorted((r for ms in by_ext.values() for m in ms for r in m.records
+                     if r.name and len(r.mimes) == 1 and r.source != "derived"),
+                    key=lambda r: (NAME_ORDER.get(r.source, 99), r.name)):
+        for t in canonical(r.mimes):
+            TYPE_NAMES.setdefault(t, r.name)
 
     per_source = {}
     for ext, meanings in by_ext.items():
@@ -460,6 +530,16 @@ def build(records, curated, iana, report, companies=(), joins=(), fixes=()):
                                                   % (ext, row["meaning"], row["company"], earlier[0]))
             target.company = (row["company"], row["company_url"])
             report.note("companies given by the company tables")
+        # A meaning whose only statement was a type that a fix row takes
+        # away ("this extension has that type", which is wrong) is none.
+        shown = [m for m in meanings if m.fixes.get("name") or any(r.name for r in m.records) or
+                 any(x not in m.fixes.get("drop-mime", ()) for r in m.records for x in r.mimes)]
+        if len(shown) < len(meanings):
+            report.note("meanings left with nothing once fix rows took their wrong type away",
+                        len(meanings) - len(shown))
+        meanings = shown
+        if not meanings:
+            continue
         entries = [render(m, iana, report) for m in meanings]
         lines = blocks.setdefault(block_of(ext), [])
         lines += ["[%s]" % ext, "Nr=%d" % len(entries)]
@@ -507,11 +587,13 @@ def merge_same_formats(meanings, report):
     out = []
     for m in meanings:
         target = None
-        mine = canonical(x for r in m.records for x in r.mimes)
+        mine = all_types(m.records)
         keys = _name_keys(m)
         for o in out:
-            theirs = canonical(x for r in o.records for x in r.mimes)
+            theirs = all_types(o.records)
             if mine & theirs:
+                if bytes_disagree(choose_idchrs(m), choose_idchrs(o)) and not _related(m.records, o.records):
+                    continue
                 target = o
             elif keys & _name_keys(o):
                 target = o
@@ -536,14 +618,34 @@ def merge_same_formats(meanings, report):
     bare = [m for m in out if not any(r.name for r in m.records)]
     # A curated row whose media type is "-" names a format that has none:
     # no stray type joins it.
-    untyped = [m for m in out if any(r.name for r in m.records) and not any(r.mimes for r in m.records)
+    untyped = [m for m in out if any(r.name for r in m.records) and not any(r.mimes + r.hints for r in m.records)
                and not any(r.curated == "apart" for r in m.records)]
     if len(bare) == 1 and len(untyped) == 1 and compatible(
-            meaning_class(untyped[0]), meaning_class(bare[0])):
+            meaning_class(untyped[0]), meaning_class(bare[0])) and \
+            _type_names_it(bare[0], untyped[0]):
         untyped[0].records += bare[0].records
         out.remove(bare[0])
         report.note("extension records merged into an existing meaning")
     return out
+
+
+def _related(a, b):
+    """Records of two groups whose names share a word."""
+    words = set()
+    for r in a:
+        if r.name:
+            words |= tokens(r.name)
+    return any(r.name and words & tokens(r.name) for r in b)
+
+
+def _type_names_it(bare, named):
+    """A bare media type is about a named meaning when its subtype shares a
+    word with one of the meaning's names ("application/x-lasso" with Lasso,
+    not the point-cloud registration application/vnd.las)."""
+    words = set()
+    for x in {x for r in bare.records for x in r.mimes}:
+        words |= tokens(name_from_media_type(x)) - {"data", "ms"}
+    return any(words & tokens(r.name) for r in named.records if r.name)
 
 
 def compatible(a, b):
@@ -595,13 +697,38 @@ def name_from_media_type(mime):
     return name
 
 
+def common_opening(values):
+    """The bytes that all of one source's openings of a format share: a
+    source that gives several alternatives ("Summary: " or "%define ")
+    gives only what they have in common, at least two bytes at one
+    offset, or nothing."""
+    values = sorted(set(values))
+    if len(values) == 1:
+        return values[0]
+    parsed = [re.match(r"Hex(?: \(at offset (\d+)\))?: ([0-9A-F ]+)", v) for v in values]
+    if not all(parsed) or len({p.group(1) for p in parsed}) > 1:
+        return None
+    runs = [p.group(2).split() for p in parsed]
+    common = []
+    for column in zip(*runs):
+        if len(set(column)) > 1:
+            break
+        common.append(int(column[0], 16))
+    offset = int(parsed[0].group(1) or 0)
+    return idchrs([None] * offset + common) if len(common) >= 2 else None
+
+
 def choose_idchrs(m):
     """The curated bytes, else the bytes most sources agree on (a source
     agrees when its own bytes begin with them), the preferred source first."""
     cur = [r.idchrs for r in m.records if r.curated and r.idchrs]
     if cur:
         return cur[0]
-    vals = [(r.source, r.idchrs) for r in m.records if r.idchrs]
+    vals = []
+    for src in sorted({r.source for r in m.records if r.idchrs}):
+        ids = common_opening([r.idchrs for r in m.records if r.source == src and r.idchrs])
+        if ids:
+            vals.append((src, ids))
     if not vals:
         return None
     hexpart = {v: v.split(BR)[0] for _, v in vals}
@@ -617,10 +744,27 @@ def choose_idchrs(m):
 # the carrier too ("XML document", not "Xara3D project").
 _CARRIER_TYPES = {
     "application/xml": r"^xml\b|extensible markup", "text/xml": r"^xml\b|extensible markup",
-    "text/plain": r"plain text|^text\b", "application/json": r"\bjson\b",
+    "text/plain": r"plain text|^text\b", "application/json": r"\bjson\b|javascript object notation",
     "video/quicktime": r"quicktime", "application/zip": r"^zip\b", "application/gzip": r"gzip",
     "application/octet-stream": r"^$",
 }
+
+
+def registered(media_type, iana):
+    """A type with a page in the IANA registry: listed as registered, and
+    not of the unregistered "x-" or "x." forms (whatever a list says)."""
+    sub = media_type.partition("/")[2]
+    return media_type in iana and not sub.startswith(("x-", "x."))
+
+
+def _address_fits(r, ids, name):
+    """A record's web address is about the shown format when the record
+    shows the same bytes, or names the same format; an address met through
+    a shared type or extension is about the record's own variant (the
+    Intel OMF-86 document under ELF object code)."""
+    if r.idchrs and ids:
+        return not bytes_disagree(r.idchrs, ids)
+    return bool(r.name) and (r.curated or same_format(r.name, name))
 
 
 def _registration_fits(media_type, name):
@@ -639,6 +783,10 @@ def render(m, iana, report):
     if len(mimes) > 1 and "text/plain" in mimes:
         mimes.remove("text/plain")  # said of every text file; the others are this format's own
     if not name:
+        name = next((TYPE_NAMES[t] for t in sorted(canonical(mimes[:1])) if t in TYPE_NAMES), None)
+        if name:
+            report.note("meanings named by the name of their media type elsewhere")
+    if not name:
         name = name_from_media_type(mimes[0])
         notes = "No source names this format; the name is read from its media type %s." % mimes[0]
         report.note("meanings named after their media type")
@@ -647,13 +795,12 @@ def render(m, iana, report):
     # meaning (or none): the address of a record about another variant, met
     # here through a shared media type, is about that variant.
     ids = choose_idchrs(m)
-    shown = (ids or "").split(BR)[0]
     url = next((r.url for r in sorted(m.records, key=lambda r: ID_ORDER.get(r.source, 99))
-                if r.url and (not r.idchrs or not ids or r.idchrs.split(BR)[0].startswith(shown)
-                              or shown.startswith(r.idchrs.split(BR)[0]))), None)
-    if not url:
-        reg = next((x for x in mimes if x in iana and _registration_fits(x, name)), None)
-        url = IANA + reg if reg else None
+                if r.url and _address_fits(r, ids, name)), None)
+    if not url and mimes and registered(mimes[0], iana) and _registration_fits(mimes[0], name):
+        # Only the format's own (first) type: when that one has no page,
+        # the next type in the list is some other format's.
+        url = IANA + mimes[0]
     if "link" in m.fixes:
         url = None if m.fixes["link"] == "-" else m.fixes["link"]
     if "bytes" in m.fixes:

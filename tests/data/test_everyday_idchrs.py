@@ -6,17 +6,18 @@ they say, or be absent. The few files of another variant are listed with the
 reason."""
 
 import csv
-import glob
 import os
-import re
+import sys
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+
+import check_real_idchrs  # noqa: E402
 FIXTURES = os.path.join(ROOT, "tests", "fixtures", "everyday")
 
 # Fixture -> why the first meaning's bytes do not start it.
 OTHER_VARIANT = {
-    "netpbm-gray-1.pgm": "raw (P5) graymap; the first meaning shows the plain P2 form, another meaning P5",
     "ssh-public-key-1.pub": "an OpenSSH key; .pub names a Publisher document first",
     "xml-utf16le-bom-1.xml": "UTF-16 text; the bytes shown are the UTF-8 form of <?xml",
     "wpl-1.wpl": "its generator line starts a byte earlier than the one of the file the shown bytes come from",
@@ -26,25 +27,10 @@ OTHER_VARIANT = {
 
 
 def sections():
-    out = {}
-    for path in glob.glob(os.path.join(ROOT, "data", "blocks", "*.txt")):
-        if os.path.basename(path) in ("HEADERSIGS.txt", "PESIGS.txt"):
-            continue
-        cur = None
-        with open(path, encoding="cp1252", newline="") as f:
-            for line in f.read().split("\r\n"):
-                if line.startswith("[") and line.endswith("]"):
-                    cur = out.setdefault(line[1:-1], {})
-                elif cur is not None and "=" in line:
-                    key, _, value = line.partition("=")
-                    cur[key] = value
-    return out
+    return check_real_idchrs.sections(os.path.join(ROOT, "data", "blocks"))
 
 
-def shown_bytes(idchrs):
-    """(offset, bytes) of an identifying-characters value, or None."""
-    m = re.match(r"Hex(?: \(at offset (\d+)\))?: ([0-9A-F]{2}(?: [0-9A-F]{2})*)", idchrs)
-    return (int(m.group(1) or 0), bytes.fromhex(m.group(2).replace(" ", ""))) if m else None
+shown_bytes = check_real_idchrs.shown_bytes
 
 
 class EverydayIdentifyingBytes(unittest.TestCase):

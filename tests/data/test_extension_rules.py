@@ -188,14 +188,140 @@ class ExtensionRules(unittest.TestCase):
         self.assertEqual([s["Fct1"], s["Fct2"]], ["Zebra affix rules", "Aardvark forensic image"])
 
     def test_a_dash_keeps_a_curated_row_apart_from_a_bare_media_type(self):
-        records = [gx.Record("QZT", None, "mime-db", ["application/vnd.unrelated.data"])]
+        records = [gx.Record("QZT", None, "mime-db", ["application/vnd.quoll.data"])]
         joined, _ = self.build(records, rows=[curated("QZT", "Quoll tree")])
         self.assertEqual(section(joined, "QZT")["Nr"], "1")
-        self.assertEqual(section(joined, "QZT")["MIME1"], "application/vnd.unrelated.data")
+        self.assertEqual(section(joined, "QZT")["MIME1"], "application/vnd.quoll.data")
         apart, _ = self.build(records, rows=[curated("QZT", "Quoll tree", mime="-")])
         s = section(apart, "QZT")
         self.assertEqual((s["Nr"], s["Fct1"], s["MIME1"]), ("2", "Quoll tree", "(NoU)"))
-        self.assertEqual(s["MIME2"], "application/vnd.unrelated.data")
+        self.assertEqual(s["MIME2"], "application/vnd.quoll.data")
+
+    def test_a_link_is_the_registration_of_the_formats_own_first_type(self):
+        iana = "https://www.iana.org/assignments/media-types/"
+        registered = {"application/qzl-seq", "application/x-qzl-cert", "application/vnd.qzl",
+                      "application/json"}
+        cases = [
+            # (records, shown link): the next type's page is another format's
+            ([gx.Record("QZL", "Quetzal lines", "shared-mime-info", ["application/qzl", "application/qzl-seq"])],
+             None),
+            # an unregistered x- type has no page, whatever a list says
+            ([gx.Record("QZL", "Quetzal certificate", "shared-mime-info", ["application/x-qzl-cert"])], None),
+            ([gx.Record("QZL", "Quetzal layout", "shared-mime-info", ["application/vnd.qzl"])],
+             iana + "application/vnd.qzl"),
+            # a carrier's page stands for a name about the carrier
+            ([gx.Record("QZL", "JavaScript Object Notation data", "curated", ["application/json"])],
+             iana + "application/json"),
+            # an address of a record about another format met under the
+            # same extension (an object-file document under ELF objects)
+            ([gx.Record("QZL", "Quetzal object code", "shared-mime-info", ["application/qzl"],
+                        idchrs=gx.idchrs(list(b"\x7fELF"))),
+              gx.Record("QZL", "Intel relocatable object module", "file", ["application/qzl"],
+                        url="https://omf.example/omf86.pdf")], None),
+            # a sample picture is not a page about the format
+            ([gx.Record("QZL", "Quetzal bitmap", "file", ["application/vnd.qzl"],
+                        url="https://pictures.example/suite/q/pal8.bmp")], iana + "application/vnd.qzl"),
+        ]
+        for records, want in cases:
+            with self.subTest(records[0].name):
+                blocks = gx.build(records, [], registered, Report())
+                fct = section(blocks, "QZL")["Fct1"]
+                self.assertEqual(fct.split("<|>")[0] if "<|>" in fct else None, want)
+
+    def test_a_highlighters_types_find_the_meaning_but_are_not_shown(self):
+        records = [gx.Record("QZJ", "Quetzal notation data", "shared-mime-info", ["application/qzj"]),
+                   gx.Record("QZJ", "QZJ source code", "pygments",
+                             hints=["application/qzj", "application/x-qzj-lines", "application/qzj-seq"]),
+                   gx.Record("QZK", "Quetzal markup source code", "gtksourceview",
+                             hints=["application/xml", "text/sgml"])]
+        blocks, _ = self.build(records)
+        s = section(blocks, "QZJ")
+        self.assertEqual((s["Nr"], s["MIME1"]), ("1", "application/qzj"))
+        self.assertEqual(section(blocks, "QZK")["MIME1"], "(NoU)")
+
+    def test_alternative_openings_give_only_what_they_share(self):
+        def ids(text, offset=0):
+            return gx.idchrs([None] * offset + list(text))
+        cases = [
+            ([ids(b"Summary: "), ids(b"%define ")], None),
+            ([ids(b"[Unit]\n"), ids(b"[Install]\n"), ids(b"[Service]\n")], None),
+            ([ids(b"\xff\xd8\xff\xe0"), ids(b"\xff\xd8\xff\xe1")], ids(b"\xff\xd8\xff")),
+            ([ids(b"ftypM4A ", 4), ids(b"ftypM4B ", 4)], ids(b"ftypM4", 4)),
+            ([ids(b"ftyp", 4), ids(b"RIFF")], None),
+            ([ids(b"%PDF-")], ids(b"%PDF-")),
+        ]
+        for values, want in cases:
+            with self.subTest(values):
+                self.assertEqual(gx.common_opening(values), want)
+        # shared-mime-info: several first tests are alternatives; a test
+        # over a range of offsets ("within the first 256 bytes") leaves none
+        ns = "http://www.freedesktop.org/standards/shared-mime-info"
+        import xml.etree.ElementTree as ET
+
+        def info(*matches):
+            return {"magic": [ET.Element("{%s}match" % ns, m) for m in matches]}
+        self.assertIsNone(gd.smi_opening(info({"type": "string", "value": "Summary: ", "offset": "0"},
+                                              {"type": "string", "value": "%define ", "offset": "0"})))
+        self.assertIsNone(gd.smi_opening(info({"type": "string", "value": "[Unit]", "offset": "0:256"},
+                                              {"type": "string", "value": "[Unit]", "offset": "0"})))
+        self.assertEqual(gd.smi_opening(info({"type": "string", "value": "\\x89PNG", "offset": "0"})),
+                         ids(b"\x89PNG"))
+
+    def test_a_shared_type_joins_only_records_of_one_format(self):
+        mod = "audio/x-qmod"
+        records = [gx.Record("QZM", "Amiga tracker module", "shared-mime-info", [mod]),
+                   gx.Record("QZM", "Protracker module", "file", [mod],
+                             idchrs=gx.idchrs([None] * 1080 + list(b"M.K."))),
+                   gx.Record("QZM", "MultiTracker song", "file", [mod], idchrs=gx.idchrs(list(b"MTM"))),
+                   # another version of the same format (its name shares a word) stays
+                   gx.Record("QZM", "Protracker module (8 channels)", "file", [mod],
+                             idchrs=gx.idchrs([None] * 1080 + list(b"8CHN"))),
+                   # a bare type joins a named meaning only when it names it
+                   gx.Record("QZS", "Lassie source code", "linguist-languages", classif="Source code"),
+                   gx.Record("QZS", None, "media-types", ["application/vnd.qzs"]),
+                   gx.Record("QZU", "Quetzal point cloud", "file"),
+                   gx.Record("QZU", None, "media-types", ["application/vnd.quetzal"])]
+        blocks, _ = self.build(records)
+        s = section(blocks, "QZM")
+        shown = {s["Fct%d" % i]: s["IDchrs%d" % i] for i in (1, 2)}
+        self.assertEqual(s["Nr"], "2")
+        self.assertEqual(shown["MultiTracker song"], gx.idchrs(list(b"MTM")))
+        self.assertNotIn("MTM", [v for k, v in shown.items() if k != "MultiTracker song"][0])
+        self.assertEqual((section(blocks, "QZS")["Nr"], section(blocks, "QZU")["Nr"]), ("2", "1"))
+        # a record with bytes under a type whose meaning has none and
+        # whose names share no word keeps to itself, without the type
+        records = [gx.Record("QZC", "Q shell script", "shared-mime-info", ["application/x-qsh"]),
+                   gx.Record("QZC", "Photoquick custom shape", "puremagic", ["application/x-qsh"],
+                             idchrs=gx.idchrs(list(b"cush\0\0\0\x02"))),
+                   gx.Record("QZC", "Q shell source code", "pygments", ["application/x-qsh"],
+                             idchrs=None)]
+        s = section(self.build(records)[0], "QZC")
+        self.assertEqual([s["Nr"], s["Fct1"], s["MIME1"], s["IDchrs1"], s["MIME2"]],
+                         ["2", "Q shell script", "application/x-qsh", "(NoU)", "(NoU)"])
+
+    def test_a_type_named_elsewhere_keeps_that_name(self):
+        records = [gx.Record("QZD", "Quetzal type definition", "shared-mime-info", ["application/qzd"]),
+                   gx.Record("QZE", "Quetzal module", "linguist-languages"),
+                   gx.Record("QZE", None, "mime-db", ["application/qzd"]),
+                   gx.Record("QZE", None, "mime-db", ["application/vnd.qze-sheet"])]
+        blocks, _ = self.build(records)
+        s = section(blocks, "QZE")
+        self.assertEqual(sorted(s["Fct%d" % i] for i in (1, 2, 3)),
+                         ["Quetzal module", "Quetzal type definition", "Qze sheet"])
+
+    def test_language_aliases_are_one_language(self):
+        cases = [("Perl 6", "Raku source code"), ("Perl6", "Raku source code"),
+                 ("TSQL", "Transact-SQL source code"), ("LessCss", "Less source code"),
+                 ("POVRay", "POV-Ray SDL source code"), ("VimL", "Vim script source code"),
+                 ("Vim9 Script", "Vim script source code"), ("Raku", "Raku source code")]
+        for name, want in cases:
+            with self.subTest(name):
+                self.assertEqual(gx.linguist_name(name, "programming"), want)
+        self.assertEqual(gx.lexer_name("Perl6"), "Raku source code")
+        records = [gx.Record("QZR", gx.linguist_name("Raku", "programming"), "linguist-languages"),
+                   gx.Record("QZR", gx.lexer_name("Perl6"), "pygments", hints=["text/x-perl6"])]
+        blocks, _ = self.build(records)
+        self.assertEqual(section(blocks, "QZR")["Nr"], "1")
 
     def test_program_table_names(self):
         cases = [("SAGA GIS Binary Grid (.sdat, .sg-grd-z)", "raster GIS data", "SAGA GIS Binary Grid"),
