@@ -86,6 +86,12 @@ JobResult result(const FileReport& r, const Options& opt) {
     return {opt.json ? JsonLine(r) : FormatMismatch(r), false};
 }
 
+// A message on standard error: it may carry a name (a list's, an
+// argument's), so it is shown terminal-safe like a path.
+void complain(const std::string& message) {
+    std::fprintf(stderr, "kestrix-cli: %s\n", TerminalSafe(PathToUtf8(message)).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +100,7 @@ int main(int argc, char** argv) {
     auto parsed = ParseOptions(args);
     if (auto* err = std::get_if<UsageError>(&parsed)) {
         // The message may quote an argument: shown terminal-safe like a path.
-        std::fprintf(stderr, "kestrix-cli: %s; %s\n", TerminalSafe(PathToUtf8(err->message)).c_str(), UsageLine);
+        complain(err->message + "; " + UsageLine);
         return 2;
     }
     const Options& opt = std::get<Options>(parsed);
@@ -111,7 +117,7 @@ int main(int argc, char** argv) {
     RegisterBuiltinBlocks(blocks);
     const Databases db = LoadDatabases(blocks, opt.analyze);
     if (!db.ok()) {
-        std::fprintf(stderr, "kestrix-cli: %s\n", db.Error.c_str());
+        complain(db.Error);
         return 1;
     }
 
@@ -140,7 +146,7 @@ int main(int argc, char** argv) {
         } else {
             list = std::make_unique<PathListSource>(opt.filesFrom, opt.nulSeparated, opt.recursive);
             if (!list->error().empty()) {
-                std::fprintf(stderr, "kestrix-cli: %s\n", list->error().c_str());
+                complain(list->error());
                 return 1;
             }
         }
@@ -198,7 +204,7 @@ int main(int argc, char** argv) {
         RunOrderedStream(jobs, next, job, emit);
         progress.clear();
         if (list && !list->error().empty()) {
-            std::fprintf(stderr, "kestrix-cli: %s\n", list->error().c_str());
+            complain(list->error());
             allOk = false;
         }
     }

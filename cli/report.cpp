@@ -252,6 +252,10 @@ Record ToRecord(const FileReport& r) {
         return rec;
     }
     rec["path"] = PathToUtf8(r.path);
+    // The readable path above reads bytes that are not UTF-8 as
+    // Windows-1252, so two names can show alike; the bytes themselves
+    // reopen the very file.
+    if (!IsUtf8(r.path)) rec["path_bytes"] = Base64(r.path);
     if (!r.file) {
         rec["error"] = PathToUtf8(r.error);
         return rec;

@@ -1,5 +1,8 @@
 #include "cli/safe_text.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/win1252.h"
 
 namespace kx::cli {
@@ -43,6 +46,29 @@ bool isHostileFormat(char32_t cp) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = decode(text, i).length;
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string Base64(std::string_view bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? digits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return out;
+}
+
 std::string PathToUtf8(std::string_view path) {
     std::string out;
     out.reserve(path.size());
@@ -66,7 +92,7 @@ std::string TerminalSafe(std::string_view text, bool keepLineBreaks) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
             const bool lineBreak = c == '\r' || c == '\n';
-            const bool control = (c < 0x20 && c != '\t' && !(lineBreak && keepLineBreaks)) || c == 0x7F;
+            const bool control = (c < 0x20 && !(lineBreak && keepLineBreaks)) || c == 0x7F;
             out += control ? '?' : static_cast<char>(c);
             ++i;
             continue;

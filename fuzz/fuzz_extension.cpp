@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string shown = kx::cli::TerminalSafe(name, keepBreaks);
         ForEachCodePoint(shown, [&](char32_t cp) {
             Check(!Hostile(cp));
-            Check(cp >= 0x20 || cp == '\t' || (keepBreaks && (cp == '\r' || cp == '\n')));
+            Check(cp >= 0x20 || (keepBreaks && (cp == '\r' || cp == '\n')));
         });
     }
 

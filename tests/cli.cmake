@@ -2,7 +2,7 @@
 # the built kestrix-cli on fixtures it makes, and tests the CLI's own pieces.
 if(TARGET kestrix-cli)
   add_executable(cli_tests
-    cli/cli_run.cpp cli/record_schema.cpp cli/test_cli_hostile_names.cpp cli/test_cli_mismatches.cpp cli/test_cli_parts.cpp cli/test_cli_pe.cpp
+    cli/cli_run.cpp cli/record_schema.cpp cli/test_cli_hostile_names.cpp cli/test_cli_limits.cpp cli/test_cli_mismatches.cpp cli/test_cli_parts.cpp cli/test_cli_pe.cpp
     cli/test_cli_process.cpp cli/test_cli_records.cpp cli/test_cli_text.cpp)
   target_link_libraries(cli_tests PRIVATE kestrix_cli_lib GTest::gtest_main)
   target_include_directories(cli_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -75,9 +75,22 @@ FileStamp ReadFileStamp(const std::string& path) {
 }
 
 RenameResult RenameFileByLink(const std::string& from, const std::string& to) {
+    return RenameFileByLinkWith(from, to, {});
+}
+
+RenameResult RenameFileByLinkWith(const std::string& from, const std::string& to,
+                                  const std::function<void()>& betweenSteps) {
     if (HasInvalidNameCharacter(BaseName(to))) return {RenameOutcome::InvalidName, {}};
     // link() refuses an existing target, so nothing can be replaced.
     if (::link(from.c_str(), to.c_str()) != 0) return Fail(errno);
+    if (betweenSteps) betweenSteps();
+    // The old name is removed only while it still names the file that was
+    // linked: a file another program put there meanwhile stays, and the
+    // renamed file is the one under the new name.
+    struct stat linked {}, old {};
+    if (::lstat(to.c_str(), &linked) != 0) return Fail(errno);
+    if (::lstat(from.c_str(), &old) != 0 || old.st_dev != linked.st_dev || old.st_ino != linked.st_ino)
+        return {RenameOutcome::Renamed, {}};
     if (::unlink(from.c_str()) != 0) {
         const int err = errno;
         ::unlink(to.c_str());  // back to the one old name

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,5 +48,12 @@ RenameResult RenameFileNoReplace(const std::string& from, const std::string& to)
 // The link-and-remove form on its own (used where the no-replace rename is
 // not supported; tests call it directly).
 RenameResult RenameFileByLink(const std::string& from, const std::string& to);
+
+#ifndef _WIN32
+// The link-and-remove form with `betweenSteps` run after the link and before
+// the old name is removed (tests put another file on the old name there).
+RenameResult RenameFileByLinkWith(const std::string& from, const std::string& to,
+                                  const std::function<void()>& betweenSteps);
+#endif
 
 }  // namespace kx

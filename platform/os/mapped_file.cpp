@@ -178,14 +178,43 @@ MappedFile::OpenResult OpenRegular(const std::string& path, Descriptor& file, st
 
 }  // namespace
 
-MappedFile::OpenResult MappedFile::open(const std::string& path) {
+MappedFile::OpenResult MappedFile::open(const std::string& path) { return openWith(path, true); }
+
+MappedFile::OpenResult MappedFile::openCopy(const std::string& path) { return openWith(path, false); }
+
+MappedFile::OpenResult MappedFile::openWith(const std::string& path, bool mayMap) {
     Descriptor fd;
     struct stat st {};
     if (OpenResult failed = OpenRegular(path, fd, st); failed.failure != Failure::None) return failed;
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     OpenResult r;
     if (size == 0) {
-        r.empty = true;
+        // A size of 0 may also be a file of the system's (/proc) that makes
+        // its text when it is read: read to its end, at most MaxMappedSize
+        // bytes; a real empty file ends at once.
+        std::string bytes;
+        std::uint8_t chunk[65536];
+        while (bytes.size() < MaxMappedSize) {
+            const std::size_t room = static_cast<std::size_t>(MaxMappedSize - bytes.size());
+            const ssize_t n = ::read(fd.fd, chunk, room < sizeof chunk ? room : sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return SystemFailure(errno);
+            if (n == 0) break;
+            bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(n));
+        }
+        if (bytes.empty()) {
+            r.empty = true;
+            return r;
+        }
+        std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[bytes.size()]);
+        if (!copy) return SystemFailure(ENOMEM);
+        std::memcpy(copy.get(), bytes.data(), bytes.size());
+        auto f = std::shared_ptr<MappedFile>(new MappedFile());
+        f->path_ = path;
+        f->fileSize_ = f->mappedSize_ = bytes.size();
+        f->data_ = copy.get();
+        f->copy_ = std::move(copy);
+        r.file = std::move(f);
         return r;
     }
     const std::uint64_t wanted = size < MaxMappedSize ? size : MaxMappedSize;
@@ -194,7 +223,7 @@ MappedFile::OpenResult MappedFile::open(const std::string& path) {
     f->fileSize_ = size;
     f->mappedSize_ = wanted;
 
-    if (wanted > CopyLimit) {
+    if (mayMap && wanted > CopyLimit) {
         void* p = ::mmap(nullptr, static_cast<std::size_t>(wanted), PROT_READ, MAP_PRIVATE, fd.fd, 0);
         if (p == MAP_FAILED) return SystemFailure(errno);
         auto guard = std::make_unique<Guard>();
@@ -219,8 +248,22 @@ MappedFile::OpenResult MappedFile::open(const std::string& path) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return SystemFailure(errno);
         if (n == 0) {
-            return Failed(Failure::Changed, "The file changed while it was read: it ended after " +
-                                                std::to_string(got) + " of " + std::to_string(size) + " bytes");
+            // Ended early. If the file still states what it stated at open,
+            // nothing cut it: it is one whose stated size is not its length
+            // (the files of /sys state a page), and what was read is all of it.
+            struct stat now {};
+            const bool unchanged = ::fstat(fd.fd, &now) == 0 && now.st_size == st.st_size &&
+                                   SameTime(now.st_mtim, st.st_mtim) && SameTime(now.st_ctim, st.st_ctim);
+            if (!unchanged) {
+                return Failed(Failure::Changed, "The file changed while it was read: it ended after " +
+                                                    std::to_string(got) + " of " + std::to_string(size) + " bytes");
+            }
+            if (got == 0) {
+                r.empty = true;
+                return r;
+            }
+            f->fileSize_ = f->mappedSize_ = got;
+            break;
         }
         got += static_cast<std::uint64_t>(n);
     }

@@ -54,6 +54,10 @@ public:
     // Opens and reads `path` (a regular file). An empty file is not read:
     // the result says `empty`. Any failure leaves `file` null and says why.
     static OpenResult open(const std::string& path);
+    // The same, but the bytes are always a private copy, never a guarded
+    // mapping: for code loaded into another program (the OEP plug-in), which
+    // must not put a signal handler of its own into that program.
+    static OpenResult openCopy(const std::string& path);
 
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
@@ -70,6 +74,7 @@ public:
 
 private:
     MappedFile() = default;
+    static OpenResult openWith(const std::string& path, bool mayMap);
     std::string path_;
     std::uint64_t fileSize_ = 0;
     std::uint64_t mappedSize_ = 0;

@@ -60,6 +60,10 @@ struct MappedFile::Guard {
 
 bool MappedFile::changedWhileRead() const { return guard_ && guard_->changed(); }
 
+// A mapped view needs no signal handler on Windows: the system refuses to
+// cut a file below it.
+MappedFile::OpenResult MappedFile::openCopy(const std::string& path) { return open(path); }
+
 MappedFile::OpenResult MappedFile::open(const std::string& path) {
     const std::wstring wide = WideFromUtf8(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());

@@ -28,7 +28,9 @@ const kx::PeSignatureList& Signatures() {
 std::uint64_t Find(const char* path, std::uint32_t magic) {
     if (!path || magic != kMagic) return 0;
     try {
-        const kx::MappedFile::OpenResult opened = kx::MappedFile::open(path);
+        // A private copy: a guarded mapping would install a SIGBUS handler
+        // in the host program, which must stay the host's own.
+        const kx::MappedFile::OpenResult opened = kx::MappedFile::openCopy(path);
         if (!opened.file) return 0;
         const std::uint64_t va = kx::FindOriginalEntryPoint(opened.file->view(), Signatures()).Address;
         return opened.file->changedWhileRead() ? 0 : va;  // found in bytes another program changed meanwhile

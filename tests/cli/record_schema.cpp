@@ -9,10 +9,12 @@ using Json = nlohmann::ordered_json;
 // Leaves are type names ("str", "int", "bool", "null", joined by "|");
 // an object describes an object with exactly those keys; an array of one
 // element describes an array whose items all have that shape; an object
-// with the key "|null" describes that object or null.
+// with the key "|null" describes that object or null. A key written with a
+// leading "?" may be missing ("?path_bytes": only for paths that are not
+// UTF-8).
 const Json& fileSchema() {
     static const Json s = Json::parse(R"({
-  "path": "str", "size": "int", "extension": "str",
+  "path": "str", "?path_bytes": "str", "size": "int", "extension": "str",
   "extension_info": { "status": "str",
     "entries": [ { "caption": "str", "function": "str", "function_url": "str", "mime": "str",
                    "classification": "str", "identifying_chars": "str", "program_id": "str",
@@ -92,11 +94,17 @@ void check(const Json& schema, const Json& v, const std::string& where, std::vec
     }
     for (auto it = schema.begin(); it != schema.end(); ++it) {
         if (it.key() == "|null") continue;
-        if (!v.contains(it.key())) problems.push_back(where + "." + it.key() + ": missing");
-        else check(it.value(), v[it.key()], where + "." + it.key(), problems);
+        const bool optional = it.key().front() == '?';
+        const std::string key = optional ? it.key().substr(1) : it.key();
+        if (!v.contains(key)) {
+            if (!optional) problems.push_back(where + "." + key + ": missing");
+        } else {
+            check(it.value(), v[key], where + "." + key, problems);
+        }
     }
     for (auto it = v.begin(); it != v.end(); ++it)
-        if (!schema.contains(it.key())) problems.push_back(where + "." + it.key() + ": not in the schema");
+        if (!schema.contains(it.key()) && !schema.contains("?" + it.key()))
+            problems.push_back(where + "." + it.key() + ": not in the schema");
 }
 
 }  // namespace
@@ -109,7 +117,7 @@ std::vector<std::string> CheckFileRecord(const Json& record) {
 
 std::vector<std::string> CheckErrorRecord(const Json& record) {
     std::vector<std::string> problems;
-    check(Json::parse(R"({ "path": "str", "error": "str" })"), record, "record", problems);
+    check(Json::parse(R"({ "path": "str", "?path_bytes": "str", "error": "str" })"), record, "record", problems);
     return problems;
 }
 

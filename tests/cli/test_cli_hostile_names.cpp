@@ -4,6 +4,8 @@
 // "?", and a link switched between a file and a FIFO never opens the FIFO.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "cli/report.h"
 #include "cli/text_output.h"
 #include "cli_run.h"
+#include "record_schema.h"
 #include "core/win1252.h"
 #include "data/builtin_blocks.h"
 
@@ -165,4 +168,78 @@ TEST(CliHostileNames, LinkSwappedBetweenFileAndFifoNeverOpensTheFifo) {
     if (release >= 0) ::close(release);
     EXPECT_GT(analysed + refused, 0);
     std::printf("swapped link: %d analysed, %d refused as not regular, %d other\n", analysed, refused, other);
+}
+
+// One rule for every control character in a name, the tab included: the text
+// report, the progress line and every message on standard error that names
+// something show it as "?".
+TEST(CliHostileNames, ControlCharactersInNamesNeverReachTheTerminal) {
+    TempDir d;
+    const std::string tabbed = "tab\tname.txt";
+    d.write(tabbed, "x");
+    d.write("b.txt", "x");
+    const auto text = RunCli({tabbed}, d.path());
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out.find('\t'), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("File: tab?name.txt\n"), std::string::npos) << text.out;
+
+    // The progress line on a terminal.
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int out = open("/dev/null", O_WRONLY);
+        dup2(out, 1);
+        dup2(slave, 2);
+        close(master);
+        if (chdir(d.path().c_str()) != 0) _exit(126);
+        execl(KX_CLI_PATH, KX_CLI_PATH, "-j", "1", tabbed.c_str(), "b.txt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    std::string tty;
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) tty.append(buf, static_cast<std::size_t>(n));
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_NE(tty.find("[1/2] tab?name.txt"), std::string::npos) << tty;
+    EXPECT_EQ(tty.find('\t'), std::string::npos) << tty;
+
+    // The name of a list that cannot be read, in the message that says so:
+    // no ESC, BEL or OSC sequence reaches standard error.
+    const std::string list = "list\x1B]0;owned\x07\x1B[31m\x9B" "2J";
+    const auto missing = RunCli({"--json", "--files-from", list}, d.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("list?]0;owned??[31m"), std::string::npos) << missing.err;
+    for (const char c : {'\x1B', '\x07', '\t'}) EXPECT_EQ(missing.err.find(c), std::string::npos) << missing.err;
+    EXPECT_FALSE(HasRawFormatCharacter(missing.err)) << missing.err;
+}
+
+// A path that is not UTF-8 keeps its readable form in "path" and gets its
+// bytes, in base64, in "path_bytes": two names that read alike stay apart.
+TEST(CliHostileNames, PathsThatAreNotUtf8KeepTheirBytes) {
+    TempDir d;
+    d.write("\x9B.txt", "raw byte");
+    d.write("\xE2\x80\xBA.txt", "UTF-8 name");  // U+203A, what 0x9B reads as in Windows-1252
+    const auto r = RunCli({"--json", "\x9B.txt", "\xE2\x80\xBA.txt", "\xFF" "missing"}, d.path());
+    EXPECT_EQ(r.exitCode, 1);
+    const auto recs = r.records();
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_EQ(recs[0]["path"], "\xE2\x80\xBA.txt");
+    EXPECT_EQ(recs[0]["path_bytes"], "my50eHQ=");
+    EXPECT_EQ(recs[1]["path"], "\xE2\x80\xBA.txt");
+    EXPECT_FALSE(recs[1].contains("path_bytes"));
+    EXPECT_EQ(recs[0]["size"], 8);
+    EXPECT_EQ(recs[1]["size"], 10);
+    EXPECT_TRUE(kxcli::CheckFileRecord(recs[0]).empty()) << recs[0];
+    EXPECT_EQ(recs[2]["path"], "\xC3\xBFmissing");
+    EXPECT_EQ(recs[2]["path_bytes"], "/21pc3Npbmc=");
+    EXPECT_TRUE(kxcli::CheckErrorRecord(recs[2]).empty()) << recs[2];
+
+    const struct {
+        std::string in, out;
+    } base64[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {std::string("\xFF\xFE\x00", 3), "//4A"}};
+    for (const auto& c : base64) EXPECT_EQ(Base64(c.in), c.out) << c.in;
 }

@@ -125,7 +125,8 @@ TEST(CliParts, TerminalSafeRemovesControlCharacters) {
     };
     const std::vector<Case> cases = {
         {"plain name.txt", false, "plain name.txt"},
-        {"tab\there", false, "tab\there"},
+        {"tab\there", false, "tab?here"},                    // a tab is a control like the others
+        {"tab\there\r\n", true, "tab?here\r\n"},
         {"\x1B]0;title\x07", false, "?]0;title?"},         // OSC sequence of a hostile name
         {"a\r\nb", false, "a??b"},
         {"a\r\nb", true, "a\r\nb"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -222,5 +223,23 @@ TEST_F(FileFacts, RenameNeverReplacesAndRefusesWindowsInvalidNames) {
     const RenameResult missing = RenameFileNoReplace((dir.path / "none").string(), (dir.path / "n2").string());
     EXPECT_EQ(missing.Outcome, RenameOutcome::Failed);
     EXPECT_FALSE(missing.Error.empty());
+}
+
+// Another program may put a file on the old name between the link and the
+// removal: that file stays where it was put.
+TEST_F(FileFacts, RenameByLinkLeavesAFileSwappedOntoTheOldName) {
+    const std::string from = dir.write("report", "the analysed file");
+    const std::string intruder = dir.write("intruder", "a file put there meanwhile");
+    const std::string to = (dir.path / "report.txt").string();
+    const RenameResult r = RenameFileByLinkWith(from, to, [&] { ASSERT_EQ(::rename(intruder.c_str(), from.c_str()), 0); });
+    EXPECT_EQ(r.Outcome, RenameOutcome::Renamed);
+    EXPECT_EQ(ReadAll(to), "the analysed file");
+    EXPECT_EQ(ReadAll(from), "a file put there meanwhile");
+
+    // Nothing in between: the old name goes.
+    const std::string again = (dir.path / "report.log").string();
+    EXPECT_EQ(RenameFileByLinkWith(to, again, [] {}).Outcome, RenameOutcome::Renamed);
+    EXPECT_FALSE(std::filesystem::exists(to));
+    EXPECT_EQ(ReadAll(again), "the analysed file");
 }
 #endif

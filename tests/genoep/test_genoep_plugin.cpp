@@ -1,6 +1,9 @@
 // The built GenOEP plug-in, loaded with dlopen as the program loads it and
 // called with the program's three arguments in their order.
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,4 +92,70 @@ TEST_F(GenOepPlugin, RefusesAWrongConstantOrNoPath) {
     EXPECT_EQ(doMyJob64(nullptr, path.c_str(), 0), 0u);
     EXPECT_EQ(doMyJob(&var, nullptr, kMagic), 0u);
     EXPECT_EQ(doMyJob(nullptr, path.c_str(), kMagic), 0x00401000u);  // no variable to write: the answer still comes back
+}
+
+namespace {
+
+// The host's own SIGBUS handlers: each ends the process with its own code.
+void HostHandler(int) { _exit(42); }
+void LaterHostHandler(int) { _exit(43); }
+
+bool HostHandlerInstalled(void (*handler)(int)) {
+    struct sigaction now {};
+    return sigaction(SIGBUS, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == handler;
+}
+
+// Runs `body` in a child process and returns how the child ended: its exit
+// code, or 128 + the signal that ended it.
+template <class Body>
+int InChild(Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+// The plug-in lives in another program: a file large enough to be mapped
+// must not leave a signal handler of the plug-in's behind, neither while
+// it is loaded nor after it is unloaded, so the host's own handler gets
+// every SIGBUS that is not the plug-in's.
+TEST(GenOepPluginInHost, HostKeepsItsOwnSigbusHandler) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kx_genoep_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    std::vector<std::uint8_t> big = Unpacked().bytes;
+    big.resize(2u << 20, 0);  // an overlay makes it 2 MiB, above the size read into a copy
+    const std::string path = (dir / "big.exe").string();
+    Save(path, big);
+
+    // 1: handler before the load; load, call, unload, then a SIGBUS of the host's.
+    // 2: the host installs another handler after the first call; call again.
+    for (const int scenario : {1, 2}) {
+        const int ended = InChild([&] {
+            signal(SIGBUS, HostHandler);
+            void* h = dlopen(KX_GENOEP_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+            if (!h) _exit(10);
+            auto call = reinterpret_cast<decltype(&DoMyJob)>(dlsym(h, "DoMyJob"));
+            std::uint32_t var = 0;
+            if (!call || call(&var, path.c_str(), kMagic) != 0x00401000u) _exit(11);
+            if (!HostHandlerInstalled(HostHandler)) _exit(12);
+            if (scenario == 1) {
+                dlclose(h);
+            } else {
+                signal(SIGBUS, LaterHostHandler);
+                if (call(&var, path.c_str(), kMagic) != 0x00401000u) _exit(11);
+                if (!HostHandlerInstalled(LaterHostHandler)) _exit(12);
+            }
+            raise(SIGBUS);
+            _exit(13);  // no handler ran
+        });
+        EXPECT_EQ(ended, scenario == 1 ? 42 : 43) << "scenario " << scenario;
+    }
+    std::filesystem::remove_all(dir);
 }
