@@ -123,7 +123,7 @@ TEST(PeDetails, OverlayLeavesOutACertificateTableAtTheEnd) {
 }
 
 TEST(PeDetails, VersionResource) {
-    const PeDetails d = Details(Image(VersionTree(0x100, 0xBC)));
+    const PeDetails d = Details(Image(VersionTree(0x100, 0x5C)));
     ASSERT_EQ(d.Resources.Types.size(), 1u);
     EXPECT_EQ(d.Resources.Types[0].Name, "RT_VERSION");
     EXPECT_EQ(d.Resources.Types[0].Count, 1u);
@@ -180,7 +180,7 @@ TEST(PeDetails, HostileStructuresGiveBoundedFlaggedResults) {
              EXPECT_TRUE(d.Resources.Versions[0].Fixed);
          }},
         {"version data past the end of the file",
-         [] { return Image(VersionTree(0x7FFFFFFF, 0xBC)); },
+         [] { return Image(VersionTree(0x7FFFFFFF, 0x5C)); },
          [](const PeDetails& d) {
              ASSERT_EQ(d.Resources.Versions.size(), 1u);
              EXPECT_TRUE(d.Resources.Versions[0].Cut);
@@ -194,7 +194,7 @@ TEST(PeDetails, HostileStructuresGiveBoundedFlaggedResults) {
          }},
         {"resource directory that refers back to the root",
          [] {
-             auto r = VersionTree(0x100, 0xBC);
+             auto r = VersionTree(0x100, 0x5C);
              Put32(r, 0x2C, 0x80000000u);  // the names directory is the root again
              return Image(r);
          },
