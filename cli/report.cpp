@@ -84,8 +84,8 @@ Record orNull(const std::optional<T>& v) {
     return v ? Record(*v) : Record(nullptr);
 }
 
-// Entropy rounded to 6 decimals (bits per byte).
-double entropy(double e) { return std::round(e * 1e6) / 1e6; }
+// Entropy in bits per byte, unrounded (a reader rounds once, to its own precision).
+double entropy(double e) { return e; }
 
 Record peDetails(const PeSummary& summary) {
     const PeDetails& d = *summary.Details;
