@@ -1,8 +1,10 @@
 #include "cli/report.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/win1252.h"
+#include "platform/os/crypto.h"
 #include "platform/os/file_facts.h"
 #include "platform/os/mapped_file.h"
 #include "platform/streams/stream_peeker.h"
@@ -80,6 +82,189 @@ Record headerAnalysis(const HeaderAnalysis& a) {
 // A header address; null in the rare case that ImageBase plus the offset
 // passes 2^64, which no JSON integer can hold exactly.
 Record address(const HeaderAddress& a) { return a.carry ? Record(nullptr) : Record(a.low); }
+
+template <typename T>
+Record orNull(const std::optional<T>& v) {
+    return v ? Record(*v) : Record(nullptr);
+}
+
+// Entropy in bits per byte, unrounded (a reader rounds once, to its own precision).
+double entropy(double e) { return e; }
+
+Record peDetails(const PeSummary& summary) {
+    const PeDetails& d = *summary.Details;
+    const PeImage& img = summary.Analysis.Image;
+    Record j;
+    if (d.Hashes) j["hashes"] = {{"md5", d.Hashes->Md5}, {"sha1", d.Hashes->Sha1}, {"sha256", d.Hashes->Sha256}};
+    else j["hashes"] = nullptr;
+    j["import_hash"] = orNull(d.ImportHash);
+    j["entropy"] = entropy(d.Entropy);
+    Record sections = Record::array();
+    for (std::size_t i = 0; i < d.SectionEntropy.size() && i < img.SectionList.size(); ++i)
+        sections.push_back({{"name", text(img.SectionList[i].Name)},
+                            {"entropy", d.SectionEntropy[i] ? Record(entropy(*d.SectionEntropy[i])) : Record(nullptr)}});
+    j["section_entropy"] = std::move(sections);
+    Record profile = Record::array();
+    for (const EntropyBlock& b : d.EntropyProfile) profile.push_back({b.Offset, b.Size, entropy(b.Entropy)});
+    j["entropy_profile"] = std::move(profile);
+    if (d.Overlay) {
+        Record o;
+        o["offset"] = d.Overlay->Offset;
+        o["size"] = d.Overlay->Size;
+        o["entropy"] = entropy(d.Overlay->Entropy);
+        o["holds_certificates"] = d.Overlay->HoldsCertificates;
+        if (summary.OverlayMatch)
+            o["best_match"] = {{"file_type", text(summary.OverlayMatch->FileType)},
+                               {"extensions", text(summary.OverlayMatch->Extensions)},
+                               {"percent", summary.OverlayMatch->Percent}};
+        else
+            o["best_match"] = nullptr;
+        j["overlay"] = std::move(o);
+    } else {
+        j["overlay"] = nullptr;
+    }
+    j["time_stamp"] = img.TimeDateStamp;
+    j["time_stamp_utc"] = UtcTimeText(img.TimeDateStamp);
+    j["checksum"] = {{"header", img.CheckSum}, {"computed", d.ComputedChecksum},
+                     {"matches", img.CheckSum == d.ComputedChecksum}};
+
+    const PeResources& r = d.Resources;
+    Record res;
+    res["types"] = Record::array();
+    for (const ResourceTypeCount& t : r.Types)
+        res["types"].push_back({{"id", t.Named ? Record(nullptr) : Record(t.Id)}, {"name", t.Name}, {"count", t.Count}});
+    res["versions"] = Record::array();
+    for (const VersionInfo& v : r.Versions) {
+        Record vj;
+        vj["language"] = v.Language;
+        if (v.Fixed)
+            vj["fixed"] = {{"file_version", VersionText(v.Fixed->File)},
+                           {"product_version", VersionText(v.Fixed->Product)},
+                           {"file_flags", v.Fixed->FileFlags},
+                           {"file_os", v.Fixed->FileOS},
+                           {"file_type", v.Fixed->FileType}};
+        else
+            vj["fixed"] = nullptr;
+        vj["string_tables"] = Record::array();
+        for (const VersionStringTable& t : v.StringTables) {
+            Record strings = Record::object();
+            for (const VersionString& s : t.Strings) strings[s.Key] = s.Value;
+            vj["string_tables"].push_back({{"lang_codepage", t.LangCodepage}, {"strings", std::move(strings)}});
+        }
+        vj["translations"] = v.Translations;
+        vj["issues"] = issues(Issues(v));
+        res["versions"].push_back(std::move(vj));
+    }
+    res["execution_level"] = orNull(r.ExecutionLevel);
+    res["ui_access"] = orNull(r.UiAccess);
+    res["issues"] = issues(Issues(r));
+    j["resources"] = std::move(res);
+
+    if (d.Rich) {
+        Record rj;
+        rj["offset"] = d.Rich->Offset;
+        rj["key"] = d.Rich->Key;
+        rj["computed_checksum"] = d.Rich->ComputedChecksum;
+        rj["checksum_valid"] = d.Rich->ChecksumValid;
+        rj["hash"] = d.Rich->Hash.empty() ? Record(nullptr) : Record(d.Rich->Hash);
+        rj["entries"] = Record::array();
+        for (const RichEntry& e : d.Rich->Entries)
+            rj["entries"].push_back({{"product_id", e.ProductId}, {"build", e.Build}, {"count", e.Count}});
+        rj["issues"] = issues(Issues(*d.Rich));
+        j["rich"] = std::move(rj);
+    } else {
+        j["rich"] = nullptr;
+    }
+
+    if (d.Clr) {
+        const ClrHeader& c = *d.Clr;
+        Record cj;
+        const bool read = !c.Unmapped;
+        cj["runtime_version"] = read ? Record(std::to_string(c.MajorRuntimeVersion) + "." +
+                                              std::to_string(c.MinorRuntimeVersion))
+                                     : Record(nullptr);
+        cj["flags"] = read ? Record(c.Flags) : Record(nullptr);
+        cj["flag_names"] = read ? Record(ClrFlagNames(c.Flags)) : Record::array();
+        cj["metadata_version"] = orNull(c.MetadataVersion);
+        cj["issues"] = issues(Issues(c));
+        j["clr"] = std::move(cj);
+    } else {
+        j["clr"] = nullptr;
+    }
+
+    if (d.Debug) {
+        Record dj;
+        dj["entries"] = Record::array();
+        for (const DebugEntry& e : d.Debug->Entries) {
+            Record ej;
+            ej["type"] = e.Type;
+            ej["type_name"] = DebugTypeName(e.Type);
+            ej["time_stamp"] = e.TimeDateStamp;
+            ej["size"] = e.SizeOfData;
+            ej["rva"] = e.AddressOfRawData;
+            ej["raw_offset"] = e.PointerToRawData;
+            if (e.CodeView)
+                ej["codeview"] = {{"format", e.CodeView->Format}, {"guid", e.CodeView->Guid},
+                                  {"age", e.CodeView->Age}, {"pdb_path", text(e.CodeView->PdbPath)}};
+            else
+                ej["codeview"] = nullptr;
+            dj["entries"].push_back(std::move(ej));
+        }
+        dj["issues"] = issues(Issues(*d.Debug));
+        j["debug"] = std::move(dj);
+    } else {
+        j["debug"] = nullptr;
+    }
+
+    if (d.Tls)
+        j["tls"] = {{"address_of_callbacks", d.Tls->AddressOfCallBacks},
+                    {"callbacks", d.Tls->Callbacks},
+                    {"issues", issues(Issues(*d.Tls))}};
+    else
+        j["tls"] = nullptr;
+
+    const SecurityFlags& s = d.Security;
+    j["security"] = {{"dll_characteristics", s.DllCharacteristics},
+                     {"aslr", s.Aslr},
+                     {"high_entropy_va", s.HighEntropyVa},
+                     {"dep", s.Dep},
+                     {"cfg", s.Cfg},
+                     {"no_seh", s.NoSeh},
+                     {"force_integrity", s.ForceIntegrity},
+                     {"load_config", s.LoadConfig},
+                     {"safe_seh", orNull(s.SafeSeh)},
+                     {"stack_cookie", orNull(s.StackCookie)},
+                     {"guard_flags", s.LoadConfig ? Record(s.GuardFlags) : Record(nullptr)},
+                     {"issues", issues(Issues(s))}};
+
+    if (d.Certificates) {
+        const CertificateTable& c = *d.Certificates;
+        Record cj;
+        cj["offset"] = c.Offset;
+        cj["size"] = c.Size;
+        cj["entries"] = Record::array();
+        for (const CertificateEntry& e : c.Entries)
+            cj["entries"].push_back({{"offset", e.Offset}, {"length", e.Length}, {"revision", e.Revision}, {"type", e.Type}});
+        if (c.Signature && !c.Signature->Unreadable) {
+            const AuthenticodeSignature& g = *c.Signature;
+            cj["signature"] = {{"signer_subject", g.SignerSubject},
+                               {"signer_issuer", g.SignerIssuer},
+                               {"digest_algorithm", g.DigestAlgorithm},
+                               {"signed_digest", g.SignedDigest},
+                               {"computed_digest", orNull(g.ComputedDigest)},
+                               {"digest_matches", orNull(g.DigestMatches)},
+                               {"trust_chain_verified", false}};
+        } else {
+            cj["signature"] = nullptr;
+        }
+        cj["issues"] = issues(Issues(c));
+        j["certificates"] = std::move(cj);
+    } else {
+        j["certificates"] = nullptr;
+    }
+    j["issues"] = issues(Issues(d));
+    return j;
+}
 
 Record peInfo(const PeSummary& summary) {
     const PeAnalysis& pe = summary.Analysis;
@@ -164,6 +349,7 @@ Record peInfo(const PeSummary& summary) {
         j["hardcore"] = nullptr;
     }
     j["issues"] = issues(imageIssues);
+    j["details"] = summary.Details ? peDetails(summary) : Record(nullptr);
     return j;
 }
 
@@ -195,6 +381,7 @@ AnalysisOptions AnalysisOptionsOf(const Options& options) {
     a.SkipContent = options.skipContent;
     a.Hardcore = options.hardcore;
     a.Streams = &PlatformStreamPeeker();
+    a.Crypto = &SystemCrypto();
     return a;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/text_output.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -235,6 +236,131 @@ void pePage(std::string& out, const PeSummary& pe) {
     }
 }
 
+std::string yesNo(bool v) { return v ? "yes" : "no"; }
+std::string yesNo(const std::optional<bool>& v) { return v ? yesNo(*v) : std::string("-"); }
+std::string fixed3(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+void peDetailsBlock(std::string& out, const PeSummary& pe) {
+    const PeDetails& d = *pe.Details;
+    const PeImage& img = pe.Analysis.Image;
+    out += "PE Details\n";
+    field(out, "  ", "MD5:", d.Hashes ? d.Hashes->Md5 : "-");
+    field(out, "  ", "SHA-1:", d.Hashes ? d.Hashes->Sha1 : "-");
+    field(out, "  ", "SHA-256:", d.Hashes ? d.Hashes->Sha256 : "-");
+    field(out, "  ", "Import hash:", d.ImportHash.value_or("-"));
+    field(out, "  ", "Time stamp:", Hex8(img.TimeDateStamp) + "  " + UtcTimeText(img.TimeDateStamp));
+    field(out, "  ", "Checksum:", "header " + Hex8(img.CheckSum) + ", computed " + Hex8(d.ComputedChecksum) +
+                                      (img.CheckSum == d.ComputedChecksum ? " (equal)" : " (different)"));
+    field(out, "  ", "Entropy:", fixed3(d.Entropy) + " bits per byte");
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < d.SectionEntropy.size() && i < img.SectionList.size(); ++i)
+        rows.push_back({line(img.SectionList[i].Name), d.SectionEntropy[i] ? fixed3(*d.SectionEntropy[i]) : "-"});
+    if (!rows.empty()) table(out, "    ", {"Section", "Entropy"}, rows);
+    if (d.Overlay) {
+        std::string o = "offset " + Hex8(d.Overlay->Offset) + ", size " + Hex8(d.Overlay->Size) + ", entropy " +
+                        fixed3(d.Overlay->Entropy);
+        if (pe.OverlayMatch) o += ", looks like: " + line(pe.OverlayMatch->FileType);
+        field(out, "  ", "Overlay:", o);
+    } else {
+        field(out, "  ", "Overlay:", "none");
+    }
+    note(out, "  ", Issues(d));
+
+    const PeResources& r = d.Resources;
+    if (!r.Types.empty()) {
+        std::string types;
+        for (const ResourceTypeCount& t : r.Types) {
+            if (!types.empty()) types += ", ";
+            types += (t.Named ? TerminalSafe(t.Name) : (t.Name.empty() ? std::to_string(t.Id) : t.Name)) + " " +
+                     std::to_string(t.Count);
+        }
+        field(out, "  ", "Resources:", types);
+    }
+    for (const VersionInfo& v : r.Versions) {
+        out += "  Version information (language " + Hex4(v.Language) + "):\n";
+        if (v.Fixed) {
+            field(out, "    ", "File version:", VersionText(v.Fixed->File));
+            field(out, "    ", "Product version:", VersionText(v.Fixed->Product));
+        }
+        for (const VersionStringTable& t : v.StringTables) {
+            out += "    " + TerminalSafe(t.LangCodepage) + ":\n";
+            for (const VersionString& vs : t.Strings) field(out, "      ", TerminalSafe(vs.Key) + ":", TerminalSafe(vs.Value));
+        }
+        note(out, "    ", Issues(v));
+    }
+    if (r.ExecutionLevel) field(out, "  ", "Requested execution level:", TerminalSafe(*r.ExecutionLevel));
+    note(out, "  ", Issues(r));
+
+    if (d.Rich) {
+        field(out, "  ", "Rich header:", std::to_string(d.Rich->Entries.size()) + " entries, checksum " +
+                                             (d.Rich->ChecksumValid ? "valid" : "invalid") + ", hash " +
+                                             (d.Rich->Hash.empty() ? "-" : d.Rich->Hash));
+        rows.clear();
+        for (const RichEntry& e : d.Rich->Entries)
+            rows.push_back({std::to_string(e.ProductId), std::to_string(e.Build), std::to_string(e.Count)});
+        table(out, "    ", {"Product", "Build", "Count"}, rows);
+        note(out, "    ", Issues(*d.Rich));
+    }
+    if (d.Clr) {
+        const ClrHeader& c = *d.Clr;
+        std::string flags;
+        for (const std::string& f : ClrFlagNames(c.Flags)) flags += (flags.empty() ? "" : " ") + f;
+        if (!c.Unmapped)
+            field(out, "  ", ".NET runtime header:",
+                  "runtime " + std::to_string(c.MajorRuntimeVersion) + "." + std::to_string(c.MinorRuntimeVersion) +
+                      ", flags " + Hex8(c.Flags) + (flags.empty() ? "" : " (" + flags + ")") + ", metadata " +
+                      (c.MetadataVersion ? TerminalSafe(*c.MetadataVersion) : std::string("-")));
+        note(out, "  ", Issues(c));
+    }
+    if (d.Debug) {
+        out += "  Debug directory:\n";
+        for (const DebugEntry& e : d.Debug->Entries) {
+            std::string t = DebugTypeName(e.Type);
+            std::string l = (t.empty() ? std::to_string(e.Type) : t);
+            if (e.CodeView)
+                l += "  " + e.CodeView->Format + " " + e.CodeView->Guid + " age " + std::to_string(e.CodeView->Age) +
+                     "  " + line(e.CodeView->PdbPath);
+            out += "    " + l + "\n";
+        }
+        note(out, "    ", Issues(*d.Debug));
+    }
+    if (d.Tls) {
+        std::string cb;
+        for (std::uint64_t v : d.Tls->Callbacks) cb += (cb.empty() ? "" : " ") + Hex8(v);
+        field(out, "  ", "TLS callbacks:", cb.empty() ? "none" : cb);
+        note(out, "    ", Issues(*d.Tls));
+    }
+    const SecurityFlags& s = d.Security;
+    field(out, "  ", "Security:",
+          "ASLR " + yesNo(s.Aslr) + ", high-entropy VA " + yesNo(s.HighEntropyVa) + ", DEP " + yesNo(s.Dep) + ", CFG " +
+              yesNo(s.Cfg) + ", SafeSEH " + yesNo(s.SafeSeh) + ", stack cookie " + yesNo(s.StackCookie) +
+              (s.NoSeh ? ", no SEH" : ""));
+    note(out, "    ", Issues(s));
+    if (d.Certificates) {
+        const CertificateTable& c = *d.Certificates;
+        field(out, "  ", "Certificate table:", "offset " + Hex8(c.Offset) + ", size " + Hex8(c.Size) + ", " +
+                                                   std::to_string(c.Entries.size()) + " entries");
+        if (c.Signature && !c.Signature->Unreadable) {
+            const AuthenticodeSignature& g = *c.Signature;
+            field(out, "    ", "Signer:", TerminalSafe(g.SignerSubject));
+            field(out, "    ", "Issuer:", TerminalSafe(g.SignerIssuer));
+            field(out, "    ", "Digest algorithm:", g.DigestAlgorithm);
+            field(out, "    ", "Signed digest:", g.SignedDigest);
+            field(out, "    ", "File digest:",
+                  (g.ComputedDigest ? *g.ComputedDigest : std::string("-")) +
+                      (g.DigestMatches ? (*g.DigestMatches ? " (matches)" : " (DOES NOT MATCH)") : ""));
+            out += "    (no trust-chain verification)\n";
+        }
+        note(out, "    ", Issues(c));
+    } else {
+        field(out, "  ", "Certificate table:", "none");
+    }
+}
+
 }  // namespace
 
 std::string FormatMismatch(const FileReport& report) {
@@ -266,6 +392,7 @@ std::string FormatText(const FileReport& report) {
     extensionPage(out, a.ExtensionInfo);
     contentPage(out, a);
     if (a.Pe) pePage(out, *a.Pe);
+    if (a.Pe && a.Pe->Details) peDetailsBlock(out, *a.Pe);
     out += "\n";
     return out;
 }

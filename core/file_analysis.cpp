@@ -94,6 +94,16 @@ HardcoreOutcome RunHardcore(ByteView view, const PeImage& image, const PeSignatu
     return h;
 }
 
+void AddPeDetails(PeSummary& summary, ByteView view, std::uint64_t fileSize, const CryptoProvider* crypto,
+                  const HeaderSignatureViews* table, const ContentStringIndex* index) {
+    summary.Details = ReadPeDetails(view, fileSize, summary.Analysis.Image, summary.Analysis.Imports, crypto);
+    const auto& overlay = summary.Details->Overlay;
+    if (overlay && table && index && overlay->Offset < view.size()) {
+        const HeaderAnalysis h = AnalyzeHeader(view.clamp(overlay->Offset, overlay->Size), true, "", *table, *index);
+        if (h.Best && *h.Best < h.Matches.size()) summary.OverlayMatch = h.Matches[*h.Best];
+    }
+}
+
 PeSummary SummarizePe(PeAnalysis analysis) {
     PeSummary s;
     s.Text = FormatPeMainInfo(analysis.Image);
@@ -118,6 +128,8 @@ FileAnalysis AnalyzeFile(std::string_view path, std::uint64_t fileSize, ByteView
         if (auto pe = AnalyzePe(view, *db.PeSignatures)) {
             a.Pe = SummarizePe(std::move(*pe));
             if (options.Hardcore) a.Pe->Hardcore = RunHardcore(view, a.Pe->Analysis.Image, db.PeSignatures->list());
+            if (options.PeDetails)
+                AddPeDetails(*a.Pe, view, fileSize, options.Crypto, db.HeaderTable.get(), db.HeaderIndex.get());
         }
     }
     return a;
@@ -196,6 +208,65 @@ std::vector<Issue> Issues(const HardcoreOutcome& hardcore) {
     addIf(out, !hardcore.SectionFound, issue::HardcoreNoSection);
     addIf(out, hardcore.SectionFound && hardcore.CutAtEnd, issue::HardcoreWindowCut);
     addIf(out, hardcore.Scan.Failed, issue::HardcoreFailed);
+    return out;
+}
+
+std::vector<Issue> Issues(const PeResources& r) {
+    std::vector<Issue> out;
+    addIf(out, r.Cut, issue::ResourcesCut);
+    addIf(out, r.Loop, issue::ResourceLoop);
+    return out;
+}
+
+std::vector<Issue> Issues(const VersionInfo& v) {
+    std::vector<Issue> out;
+    addIf(out, v.Cut, issue::VersionCut);
+    return out;
+}
+
+std::vector<Issue> Issues(const RichHeader& r) {
+    std::vector<Issue> out;
+    addIf(out, r.Cut, issue::RichCut);
+    return out;
+}
+
+std::vector<Issue> Issues(const ClrHeader& c) {
+    std::vector<Issue> out;
+    addIf(out, c.Unmapped, issue::ClrUnmapped);
+    addIf(out, !c.Unmapped && c.MetadataMissing, issue::ClrMetadataMissing);
+    return out;
+}
+
+std::vector<Issue> Issues(const DebugDirectory& d) {
+    std::vector<Issue> out;
+    addIf(out, d.Cut, issue::DebugCut);
+    return out;
+}
+
+std::vector<Issue> Issues(const TlsInfo& t) {
+    std::vector<Issue> out;
+    addIf(out, t.Cut, issue::TlsCut);
+    return out;
+}
+
+std::vector<Issue> Issues(const SecurityFlags& s) {
+    std::vector<Issue> out;
+    addIf(out, s.LoadConfigCut, issue::LoadConfigCut);
+    return out;
+}
+
+std::vector<Issue> Issues(const CertificateTable& c) {
+    std::vector<Issue> out;
+    addIf(out, c.Outside, issue::CertificatesOutside);
+    addIf(out, c.Cut, issue::CertificatesCut);
+    addIf(out, c.Signature && c.Signature->Unreadable, issue::SignatureUnreadable);
+    return out;
+}
+
+std::vector<Issue> Issues(const PeDetails& d) {
+    std::vector<Issue> out;
+    addIf(out, d.HashesPartial, issue::HashesPartial);
+    addIf(out, d.SectionDataCut, issue::SectionDataCut);
     return out;
 }
 

@@ -22,6 +22,7 @@
 #include "core/header_match.h"
 #include "core/pe.h"
 #include "core/pe_analysis.h"
+#include "core/pe_details.h"
 #include "core/pe_signatures.h"
 #include "core/rename_offer.h"
 
@@ -80,6 +81,20 @@ inline constexpr Issue OffsetUnmapped{"offset_unmapped", "address lies in no sec
 inline constexpr Issue HardcoreNoSection{"hardcore_no_section", "no section holds the entry point: nothing scanned"};
 inline constexpr Issue HardcoreWindowCut{"hardcore_window_cut", "the file ends within the scanned bytes"};
 inline constexpr Issue HardcoreFailed{"hardcore_failed", "the scan stopped at an invalid pattern"};
+inline constexpr Issue HashesPartial{"hashes_partial", "only the first 50 MiB were read: no hashes, entropy of those bytes"};
+inline constexpr Issue SectionDataCut{"section_data_cut", "a section's raw data reaches past the end of the file"};
+inline constexpr Issue ResourcesCut{"resources_cut", "resource tree cut short"};
+inline constexpr Issue ResourceLoop{"resource_loop", "resource tree refers back to itself"};
+inline constexpr Issue VersionCut{"version_cut", "version resource cut short"};
+inline constexpr Issue RichCut{"rich_cut", "Rich header entries cut short"};
+inline constexpr Issue ClrUnmapped{"clr_unmapped", "CLR header lies outside the image"};
+inline constexpr Issue ClrMetadataMissing{"clr_metadata_missing", "CLR metadata root not found"};
+inline constexpr Issue DebugCut{"debug_cut", "debug directory cut short"};
+inline constexpr Issue TlsCut{"tls_cut", "TLS directory or callbacks cut short"};
+inline constexpr Issue LoadConfigCut{"load_config_cut", "load configuration cut short"};
+inline constexpr Issue CertificatesOutside{"certificates_outside", "certificate table reaches past the end of the file"};
+inline constexpr Issue CertificatesCut{"certificates_cut", "certificate table cut short"};
+inline constexpr Issue SignatureUnreadable{"signature_unreadable", "signature is not readable Authenticode signed data"};
 }  // namespace issue
 
 // --- the result ---------------------------------------------------------------
@@ -95,6 +110,8 @@ struct AnalysisOptions {
     // (the platform's; not owned). Without them a compressed file is named
     // by its compressor only.
     const StreamPeeker* Streams = nullptr;
+    bool PeDetails = true;        // hashes, entropy, overlay, resources, signature ... (core/pe_details.h)
+    const CryptoProvider* Crypto = nullptr;  // the system's hashes; none: hashes absent
 };
 
 // One match of the header analysis, with its type line split up.
@@ -136,6 +153,10 @@ struct PeSummary {
     PeAnalysis Analysis;
     PeMainInfoText Text;
     std::optional<HardcoreOutcome> Hardcore;  // only when asked for
+    std::optional<PeDetails> Details;         // unless switched off
+    // The header analysis's best match for the overlay's first bytes (its
+    // header signatures only); needs the header signatures loaded.
+    std::optional<HeaderMatchInfo> OverlayMatch;
 };
 
 struct FileAnalysis {
@@ -168,6 +189,10 @@ PeSummary SummarizePe(PeAnalysis analysis);
 std::optional<std::string> RenameOfferOf(const HeaderAnalysis& header, std::string_view path,
                                          std::string_view shownExtension, ByteView view, const BlockStore* blocks);
 HardcoreOutcome RunHardcore(ByteView view, const PeImage& image, const PeSignatureList& signatures);
+// The details of an image, and the best header match of its overlay when
+// the header signatures are given.
+void AddPeDetails(PeSummary& summary, ByteView view, std::uint64_t fileSize, const CryptoProvider* crypto,
+                  const HeaderSignatureViews* table, const ContentStringIndex* index);
 
 // --- what the faces show ------------------------------------------------------
 
@@ -186,6 +211,16 @@ std::vector<Issue> Issues(const ImportedFunction& function);
 std::vector<Issue> Issues(const ExportTable& exports);     // the directory and the list
 std::vector<Issue> Issues(const TsampleListItem& item, const std::vector<SectionInfo>& sections);
 std::vector<Issue> Issues(const HardcoreOutcome& hardcore);
+// Per part of the details, and all of them together.
+std::vector<Issue> Issues(const PeResources& resources);
+std::vector<Issue> Issues(const VersionInfo& version);
+std::vector<Issue> Issues(const RichHeader& rich);
+std::vector<Issue> Issues(const ClrHeader& clr);
+std::vector<Issue> Issues(const DebugDirectory& debug);
+std::vector<Issue> Issues(const TlsInfo& tls);
+std::vector<Issue> Issues(const SecurityFlags& security);
+std::vector<Issue> Issues(const CertificateTable& certificates);
+std::vector<Issue> Issues(const PeDetails& details);  // the whole-file parts: hashes, sections' data
 
 // The short notes of the windows: under a list that was cut short, and after
 // a name cut short; a name that could not be read at all shows kNoOffsetText.

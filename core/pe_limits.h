@@ -64,4 +64,45 @@ inline constexpr std::size_t kEntryWindow = kPatternCut;
 // The hardcore scan reads at most this many bytes from the entry point.
 inline constexpr std::size_t kHardcoreWindow = 1000;
 
+// Blocks of the entropy profile: enough for a picture a few hundred pixels
+// wide, few enough to keep in every result.
+inline constexpr std::size_t kEntropyBlocks = 256;
+
+// Resource directory entries walked over the whole tree. Real images hold a
+// few thousand resources at most (icons in many sizes and languages); a
+// hostile tree whose directories all point at one another stops here.
+inline constexpr std::size_t kMaxResourceEntries = 20000;
+
+// Version resources read (one per language; real files carry one or two).
+inline constexpr std::size_t kMaxVersionResources = 16;
+
+// Nodes read in one version resource (tables, strings, translations).
+// A real one holds a few dozen.
+inline constexpr std::size_t kMaxVersionNodes = 2048;
+
+// Bytes of a manifest searched for the execution level; real manifests
+// are a few kilobytes.
+inline constexpr std::size_t kMaxManifestBytes = 1u << 20;
+
+// Entries read from the debug directory; linkers write fewer than ten.
+inline constexpr std::size_t kMaxDebugEntries = 64;
+
+// Longest PDB path read from a CodeView record.
+inline constexpr std::size_t kMaxPdbPath = 4096;
+
+// TLS callbacks read; real images have one to a handful.
+inline constexpr std::size_t kMaxTlsCallbacks = 1024;
+
+// Certificate table entries read; a signed file has one, rarely two.
+inline constexpr std::size_t kMaxCertificates = 64;
+
+// Nesting of the DER structures followed in a signature, and the names and
+// certificates read from it: far beyond any real Authenticode signature.
+inline constexpr std::size_t kMaxDerDepth = 32;
+inline constexpr std::size_t kMaxDerItems = 4096;
+
+// Rich header entries; a linker writes one per tool and object kind, a few
+// dozen at most. The header lies within the first kValidityWindow bytes.
+inline constexpr std::size_t kMaxRichEntries = 512;
+
 }  // namespace kx::pe_limits

@@ -1,6 +1,7 @@
 // libFuzzer harness over the whole PE path: validation, the header model and
 // its page texts, imports, exports, the entry-point detection against the
-// shipped signature database, the hardcore window and scan. It also checks
+// shipped signature database, the hardcore window and scan, and the PE
+// details (resources, Rich header, CLR, debug, TLS, certificate table). It also checks
 // that the prepared signature patterns give the same answers as the plain
 // mask rule (a disagreement stops the run).
 #include <cstddef>
@@ -9,10 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "core/authenticode.h"
 #include "core/hardcore.h"
 #include "core/oep_finder.h"
 #include "core/pe.h"
 #include "core/pe_analysis.h"
+#include "core/pe_details.h"
 #include "core/pe_pattern.h"
 #include "core/pe_signatures.h"
 
@@ -49,6 +52,8 @@ void CheckPatternAgreement(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const kx::ByteView view(data, size);
     CheckPatternAgreement(data, size);
+    // The signature reader on the raw bytes (a DER walk of its own).
+    if (const auto facts = kx::ReadAuthenticode(view); facts && facts->Digest.size() > size) __builtin_trap();
     if (!kx::IsValidPE(view)) return 0;
     const auto analysis = kx::AnalyzePe(view, Signatures());
     if (!analysis) __builtin_trap();  // IsValidPE and the reader must agree
@@ -66,6 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto jump = kx::FindTailJump(view, analysis->Image); jump && jump->TargetRva >= analysis->Image.SizeOfImage)
         __builtin_trap();
     total += oep.MatchedName.size();
+    // The details: hashes need a provider and stay absent here; every reader runs.
+    const kx::PeDetails details = kx::ReadPeDetails(view, size, analysis->Image, analysis->Imports, nullptr);
+    if (details.EntropyProfile.size() > kx::pe_limits::kEntropyBlocks || details.Entropy > 8.0 + 1e-9) __builtin_trap();
+    for (const auto& v : details.Resources.Versions) total += v.StringTables.size();
+    total += details.Resources.Types.size() + details.SectionEntropy.size();
     if (window.Bytes.size() > kx::pe_limits::kHardcoreWindow || total == 0) __builtin_trap();
     return 0;
 }

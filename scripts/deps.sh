@@ -9,7 +9,7 @@ PACKAGES=(g++ clang cmake ninja-build pkg-config python3 file
   libgtest-dev libbenchmark-dev nlohmann-json3-dev libclang-rt-14-dev
   qt6-base-dev qt6-multimedia-dev
   xvfb xauth imagemagick fonts-dejavu-core fonts-liberation xdg-utils libglib2.0-bin
-  python3-yaml
+  python3-yaml libssl-dev python3-pefile
   zlib1g-dev liblzma-dev libbz2-dev libzstd-dev
   pybind11-dev python3-dev python3-pytest python3-dask python3-distributed
   zsh fish appstream desktop-file-utils dpkg-dev debhelper dh-python fakeroot lintian zip unzip)

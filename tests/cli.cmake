@@ -2,7 +2,7 @@
 # the built kestrix-cli on fixtures it makes, and tests the CLI's own pieces.
 if(TARGET kestrix-cli)
   add_executable(cli_tests
-    cli/cli_run.cpp cli/record_schema.cpp cli/test_cli_hostile_names.cpp cli/test_cli_limits.cpp cli/test_cli_mismatches.cpp cli/test_cli_parts.cpp cli/test_cli_pe.cpp
+    cli/cli_run.cpp cli/record_schema.cpp cli/test_cli_hostile_names.cpp cli/test_cli_limits.cpp cli/test_cli_mismatches.cpp cli/test_cli_parts.cpp cli/test_cli_pe.cpp cli/test_cli_pe_details.cpp
     cli/test_cli_process.cpp cli/test_cli_records.cpp cli/test_cli_text.cpp)
   target_link_libraries(cli_tests PRIVATE kestrix_cli_lib GTest::gtest_main)
   target_include_directories(cli_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -23,4 +23,13 @@ if(TARGET kestrix-cli AND TARGET kx_ui_test_helpers)
   add_dependencies(tst_cli_window kestrix-cli)
   add_test(NAME tst_cli_window COMMAND tst_cli_window)
   set_tests_properties(tst_cli_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin" TIMEOUT 300)
+endif()
+
+# The PE details against an independent reader (Debian's python3-pefile,
+# installed by scripts/deps.sh) over the PE fixtures.
+if(TARGET kestrix-cli AND EXISTS /usr/bin/python3)
+  add_test(NAME pe_details_vs_pefile
+           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/pefile_compare.py --cli $<TARGET_FILE:kestrix-cli>
+                   ${CMAKE_SOURCE_DIR}/tests/fixtures/pe ${CMAKE_SOURCE_DIR}/tests/fixtures/everyday)
+  set_tests_properties(pe_details_vs_pefile PROPERTIES SKIP_RETURN_CODE 2 TIMEOUT 300)
 endif()

@@ -11,6 +11,7 @@
 #include "ui/import_form.h"
 #include "ui/main.h"
 #include "ui/message_box.h"
+#include "ui/pe_details_form.h"
 #include "ui/pe_help.h"
 #include "ui/text.h"
 #include "ui/threads_unit.h"
@@ -140,6 +141,11 @@ void TForm1::BuildPePage() {
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    // Hashes, entropy, overlay, version, signature ... in a window of their own.
+    auto* details = makeButton(Page2, "PeDetailsButton", "Details", 328, 140, 100);
+    connect(details, &QPushButton::clicked, this, [this] {
+        if (CurrentFile.View) ShowPeDetailsWindow(this, PeData, CurrentFile.bytes(), CurrentFile.View->fileSize(), HeaderTable.get(), HeaderContentIndex.get());
+    });
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
     connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });

@@ -49,7 +49,45 @@ const Json& fileSchema() {
                                 "forwarded": "bool", "issues": [ "str" ] } ],
                  "issues": [ "str" ] },
     "hardcore": "hardcore",
-    "issues": [ "str" ] }
+    "issues": [ "str" ],
+    "details": { "|null": true,
+      "hashes": { "|null": true, "md5": "str", "sha1": "str", "sha256": "str" },
+      "import_hash": "str|null", "entropy": "num",
+      "section_entropy": [ { "name": "str", "entropy": "num|null" } ],
+      "entropy_profile": [ [ "num" ] ],
+      "overlay": { "|null": true, "offset": "int", "size": "int", "entropy": "num", "holds_certificates": "bool",
+                   "best_match": { "|null": true, "file_type": "str", "extensions": "str", "percent": "int" } },
+      "time_stamp": "int", "time_stamp_utc": "str",
+      "checksum": { "header": "int", "computed": "int", "matches": "bool" },
+      "resources": { "types": [ { "id": "int|null", "name": "str", "count": "int" } ],
+        "versions": [ { "language": "int",
+          "fixed": { "|null": true, "file_version": "str", "product_version": "str", "file_flags": "int",
+                     "file_os": "int", "file_type": "int" },
+          "string_tables": [ { "lang_codepage": "str", "strings": "strmap" } ],
+          "translations": [ "int" ], "issues": [ "str" ] } ],
+        "execution_level": "str|null", "ui_access": "bool|null", "issues": [ "str" ] },
+      "rich": { "|null": true, "offset": "int", "key": "int", "computed_checksum": "int", "checksum_valid": "bool",
+                "hash": "str|null", "entries": [ { "product_id": "int", "build": "int", "count": "int" } ],
+                "issues": [ "str" ] },
+      "clr": { "|null": true, "runtime_version": "str|null", "flags": "int|null", "flag_names": [ "str" ],
+               "metadata_version": "str|null", "issues": [ "str" ] },
+      "debug": { "|null": true,
+        "entries": [ { "type": "int", "type_name": "str", "time_stamp": "int", "size": "int", "rva": "int",
+                       "raw_offset": "int",
+                       "codeview": { "|null": true, "format": "str", "guid": "str", "age": "int", "pdb_path": "str" } } ],
+        "issues": [ "str" ] },
+      "tls": { "|null": true, "address_of_callbacks": "int", "callbacks": [ "int" ], "issues": [ "str" ] },
+      "security": { "dll_characteristics": "int", "aslr": "bool", "high_entropy_va": "bool", "dep": "bool",
+                    "cfg": "bool", "no_seh": "bool", "force_integrity": "bool", "load_config": "bool",
+                    "safe_seh": "bool|null", "stack_cookie": "bool|null", "guard_flags": "int|null",
+                    "issues": [ "str" ] },
+      "certificates": { "|null": true, "offset": "int", "size": "int",
+        "entries": [ { "offset": "int", "length": "int", "revision": "int", "type": "int" } ],
+        "signature": { "|null": true, "signer_subject": "str", "signer_issuer": "str", "digest_algorithm": "str",
+                       "signed_digest": "str", "computed_digest": "str|null", "digest_matches": "bool|null",
+                       "trust_chain_verified": "bool" },
+        "issues": [ "str" ] },
+      "issues": [ "str" ] } }
 })");
     return s;
 }
@@ -59,7 +97,7 @@ bool leafMatches(const std::string& types, const Json& v) {
     for (;;) {
         const std::size_t bar = types.find('|', start);
         const std::string t = types.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        if ((t == "str" && v.is_string()) || (t == "int" && v.is_number_integer()) ||
+        if ((t == "str" && v.is_string()) || (t == "int" && v.is_number_integer()) || (t == "num" && v.is_number()) ||
             (t == "bool" && v.is_boolean()) || (t == "null" && v.is_null()))
             return true;
         if (bar == std::string::npos) return false;
@@ -70,6 +108,13 @@ bool leafMatches(const std::string& types, const Json& v) {
 void check(const Json& schema, const Json& v, const std::string& where, std::vector<std::string>& problems) {
     if (schema.is_string()) {
         const std::string t = schema.get<std::string>();
+        if (t == "strmap") {  // an object of texts under any keys
+            if (!v.is_object()) problems.push_back(where + ": expected an object");
+            else
+                for (auto it = v.begin(); it != v.end(); ++it)
+                    if (!it.value().is_string()) problems.push_back(where + "." + it.key() + ": expected str");
+            return;
+        }
         if (t == "hardcore") {  // null, or a list of {name, length}
             if (v.is_null()) return;
             static const Json item = Json::parse(R"([{ "name": "str", "length": "int" }])");
