@@ -429,9 +429,7 @@ private slots:
         QVERIFY(w);
         boxes->confirmAnswer = kx::MsgResult::Yes;
         kx::TContentAnalyzeThread::AfterPrepareAnalysis = [&] {
-            w->OpenWithoutDialog = true;
-            w->CurrentFile.FilePath = QFile::encodeName(other).toStdString();
-            w->Button1Click();
+            w->OpenChosenFile(other);
         };
         analyze(w.get());
         QVERIFY(boxes->boxes.empty());  // no question, so no rename of either file
@@ -456,7 +454,7 @@ private slots:
         // A worker that cannot finish its work returns the button to idle.
         auto w2 = open(file("photo.jpg", kJpeg), ".JPG");
         QVERIFY(w2);
-        w2->HeaderContentIndex.reset();
+        w2->Db.HeaderIndex.reset();
         analyze(w2.get());
         QCOMPARE(boxes->boxes.size(), size_t(2));
         QCOMPARE(boxes->boxes[1].kind, kx::MsgKind::Error);
