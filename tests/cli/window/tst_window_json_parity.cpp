@@ -242,7 +242,7 @@ private slots:
     void windowAndRecordShowTheSameValues_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("renameTo");  // the name the rename question offers, if any
+        QTest::addColumn<QString>("renameTo");  // the extension the rename question offers, if any
         QTest::newRow("PE32 executable") << fixture("pe-executable-1.exe") << "pe-executable-1.exe" << "";
         QTest::newRow("PE32 library") << fixture("pe-library-1.dll") << "pe-library-1.dll" << "";
         PeBuilder plus;
@@ -262,7 +262,7 @@ private slots:
         img.Put32(img.layout.libraries[0].lookup + 4, 0x7FFFFFF0);
         QTest::newRow("damaged PE") << bytesOf(img) << "beta.dll" << "";
         // An Office document under a text file's name: the rename question.
-        QTest::newRow("Office file") << fixture("word-97-1.doc") << "minutes.txt" << "minutes.doc";
+        QTest::newRow("Office file") << fixture("word-97-1.doc") << "minutes.txt" << ".DOC/.DOT";
         QTest::newRow("text") << fixture("text-1.txt") << "text-1.txt" << "";
     }
     void windowAndRecordShowTheSameValues() {
