@@ -193,7 +193,8 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(QStringList, tabs);
         QFETCH(QString, shown);
-        auto w = open(file("archive.bin", bytes), extension);
+        // The analysis ranks by the file's own extension.
+        auto w = open(file("archive" + extension.toLower(), bytes), extension);
         QVERIFY(w);
         w->SkipFileContent_check->setChecked(skip);
         analyze(w.get());
