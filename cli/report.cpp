@@ -5,8 +5,7 @@
 
 #include "core/win1252.h"
 #include "platform/os/crypto.h"
-#include "platform/os/file_facts.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/open_analysis.h"
 #include "platform/streams/stream_peeker.h"
 
 namespace kx::cli {
@@ -44,12 +43,15 @@ Record extensionInfo(const ExtensionLookup& look) {
     return info;
 }
 
-Record contentInfo(const FileContentInfo& c) {
+// A time as the pages show it, or null where the system records none.
+Record time(const std::optional<LocalFileTime>& t) { return t ? Record(FormatFileTime(*t)) : Record(nullptr); }
+
+Record contentInfo(std::uint64_t size, const FileContentInfo& c) {
     Record j;
-    j["size_text"] = c.SizeText;
-    j["created"] = c.CreatedText;
-    j["modified"] = c.ModifiedText;
-    j["accessed"] = c.AccessedText;
+    j["size_text"] = SizeText(size);
+    j["created"] = time(c.Created);
+    j["modified"] = time(c.Modified);
+    j["accessed"] = time(c.Accessed);
     j["attributes"] = {{"archive", c.Archive},   {"read_only", c.ReadOnly},   {"system", c.System},
                        {"hidden", c.Hidden},     {"temporary", c.Temporary}, {"compressed", c.Compressed}};
     j["first_bytes_hex"] = c.FirstBytesHex;
@@ -307,7 +309,7 @@ Record peInfo(const PeSummary& summary) {
         for (const ImportedFunction& f : lib.Functions)
             l["functions"].push_back({{"thunk_offset", f.ThunkOffset},
                                       {"thunk_value", f.ThunkValue},
-                                      {"ordinal", f.NameMissing && !f.ByOrdinal ? Record(nullptr) : Record(f.Ordinal)},
+                                      {"ordinal", ShownOrdinal(f) ? Record(*ShownOrdinal(f)) : Record(nullptr)},
                                       {"name", text(f.Name)},
                                       {"issues", issues(Issues(f))}});
         l["issues"] = issues(Issues(lib));
@@ -409,15 +411,12 @@ FileReport ReportFile(const std::string& path, const AnalysisOptions& options, c
         return ErrorReport(path, "Is a folder (use -r to analyse the files inside)");
     // An empty file is a file like any other: size 0, no bytes to match.
     if (!opened.file && !opened.empty) return ErrorReport(path, opened.error);
-    const ByteView bytes = opened.file ? opened.file->view() : ByteView();
-    const std::uint64_t size = opened.file ? opened.file->fileSize() : 0;
-
     FileReport r;
     r.path = path;
-    r.file = AnalyzeFile(path, size, bytes, ReadFileStamp(path), db, options);
+    r.file = AnalyzeOpenFile(opened, db, options);
     // A large file is read where it lies: if another program cut or rewrote
     // it meanwhile, the results may mix old and new bytes.
-    if (opened.file && opened.file->changedWhileRead()) return ErrorReport(path, FileChangedMessage);
+    if (opened.changedWhileRead()) return ErrorReport(path, FileChangedMessage);
     return r;
 }
 
@@ -433,6 +432,7 @@ FileReport ReportBytes(const std::string& name, std::string_view bytes, const An
 
 Record ToRecord(const FileReport& r) {
     Record rec;
+    rec["schema_version"] = kRecordSchemaVersion;
     if (r.extensionOnly) {
         rec["extension"] = PathToUtf8(*r.extensionOnly);
         rec["extension_info"] = extensionInfo(r.lookup);
@@ -451,7 +451,7 @@ Record ToRecord(const FileReport& r) {
     rec["size"] = a.Size;
     rec["extension"] = PathToUtf8(a.Extension);
     rec["extension_info"] = extensionInfo(a.ExtensionInfo);
-    rec["content"] = contentInfo(a.Content);
+    rec["content"] = contentInfo(a.Size, a.Content);
     rec["analysis"] = a.Header ? headerAnalysis(*a.Header) : Record(nullptr);
     rec["pe"] = a.Pe ? peInfo(*a.Pe) : Record(nullptr);
     return rec;

@@ -16,6 +16,11 @@ namespace kx::cli {
 
 using Record = nlohmann::ordered_json;
 
+// The version of the records' shape, the first key of every record. It goes
+// up by one whenever a key changes its meaning or its type (2: a time the
+// system does not record is null, no longer "-").
+inline constexpr int kRecordSchemaVersion = 2;
+
 struct FileReport {
     std::string path;   // as given (local 8-bit text); empty for an extension lookup
     std::string error;  // why the file could not be analysed (the record then holds only path and error)

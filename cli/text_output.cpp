@@ -97,11 +97,11 @@ void extensionPage(std::string& out, const ExtensionLookup& look) {
 void contentPage(std::string& out, const FileAnalysis& a) {
     out += "Content info\n";
     const FileContentInfo& c = a.Content;
-    field(out, "  ", "Size:", c.SizeText);
+    field(out, "  ", "Size:", SizeText(a.Size));
     field(out, "  ", "Extension:", pathText(a.ShownExtension()));
-    field(out, "  ", "Created:", c.CreatedText);
-    field(out, "  ", "Modified:", c.ModifiedText);
-    field(out, "  ", "Accessed:", c.AccessedText);
+    field(out, "  ", "Created:", FormatFileTime(c.Created));
+    field(out, "  ", "Modified:", FormatFileTime(c.Modified));
+    field(out, "  ", "Accessed:", FormatFileTime(c.Accessed));
     field(out, "  ", "File attributes:",
           box(c.Archive, "Archive") + "  " + box(c.Compressed, "Compressed") + "  " + box(c.Hidden, "Hidden") +
               "  " + box(c.ReadOnly, "Read - only") + "  " + box(c.System, "System") + "  " +
@@ -172,8 +172,7 @@ void pePage(std::string& out, const PeSummary& pe) {
     };
     for (const auto& [caption, value] : values) field(out, "  ", caption, *value);
     // Cut tables show "(truncated)" under their lists.
-    note(out, "  ", except(Issues(pe.Analysis),
-                           {issue::SectionsTruncated, issue::ImportsTruncated, issue::ExportsTruncated}));
+    note(out, "  ", ImageNotes(pe.Analysis));
 
     out += "  Directories:\n";
     std::vector<std::vector<std::string>> rows;
@@ -192,12 +191,16 @@ void pePage(std::string& out, const PeSummary& pe) {
 
     out += "  Imports:\n";
     for (const ImportedLibrary& lib : pe.Analysis.Imports.Libraries) {
-        out += "    " + withNote(line(lib.LibraryName), Issues(lib)) + "\n";
+        out += "    " + withNote(line(ShownName(lib.LibraryName, lib.NameMissing, lib.NameCut)),
+                                 except(Issues(lib), {issue::NameMissing, issue::NameCut})) +
+               "\n";
         rows.clear();
-        for (const ImportedFunction& f : lib.Functions)
+        for (const ImportedFunction& f : lib.Functions) {
+            const std::optional<std::uint16_t> ordinal = ShownOrdinal(f);
             rows.push_back({Hex8(f.ThunkOffset), Hex8(f.ThunkValue),
-                            f.NameMissing && !f.ByOrdinal ? std::string(kNoOffsetText) : Hex4(f.Ordinal),
-                            withNote(line(f.Name), Issues(f))});
+                            ordinal ? Hex4(*ordinal) : std::string(kNoOffsetText),
+                            line(ShownName(f.Name, f.NameMissing, f.NameCut))});
+        }
         table(out, "      ", {"Thunk Offset", "Thunk Value", "Ordinal", "Name"}, rows);
     }
     if (pe.Analysis.Imports.Truncated) out += "    (truncated)\n";
@@ -208,24 +211,18 @@ void pePage(std::string& out, const PeSummary& pe) {
     } else {
         const ExportDirectoryInfo& d = ex.Directory;
         out += "  Exports:\n";
-        field(out, "    ", "Number of functions", Hex8(d.NumberOfFunctions));
-        field(out, "    ", "Original name", line(d.Name));
-        field(out, "    ", "Number of names", Hex8(d.NumberOfNames));
-        field(out, "    ", "Address of name ordinals", Hex8(d.AddressOfNameOrdinals));
-        field(out, "    ", "Charasteristics", Hex8(d.Characteristics));
-        field(out, "    ", "Base", Hex8(d.Base));
-        field(out, "    ", "Address of functions", Hex8(d.AddressOfFunctions));
-        field(out, "    ", "Address of names", Hex8(d.AddressOfNames));
+        for (const ExportDirectoryField& f : kExportDirectoryFields)
+            field(out, "    ", f.Caption, f.Value ? Hex8(d.*f.Value) : line(ShownName(d.Name, d.NameMissing, d.NameCut)));
         rows.clear();
         for (const TsampleListItem& e : ex.ExportList) {
-            // An unknown address shows "-"; one in no section the offset the window shows.
-            const std::vector<Issue> notes = except(Issues(e, img.SectionList), {issue::RvaUnknown, issue::OffsetUnmapped});
+            // An unknown address or an offset no section gives shows "-".
+            const std::optional<std::uint32_t> offset = ExportOffset(e, img.SectionList);
             rows.push_back({Hex4(e.Ordinal), e.RvaKnown ? Hex8(e.RVA) : std::string(kNoOffsetText),
-                            e.RvaKnown ? Hex8(e.Offset) : std::string(kNoOffsetText),
-                            withNote(line(ExportShownName(e)), notes), e.Forwarded ? "X" : ""});
+                            offset ? Hex8(*offset) : std::string(kNoOffsetText),
+                            line(ShownName(ExportShownName(e), e.NameMissing, e.NameCut)), e.Forwarded ? "X" : ""});
         }
         table(out, "    ", {"Ordinal", "RVA", "Offset", "Name", "Forwarded"}, rows);
-        note(out, "    ", except(Issues(ex), {issue::ExportsTruncated}));
+        note(out, "    ", except(Issues(ex), {issue::ExportsTruncated, issue::NameMissing, issue::NameCut}));
         if (ex.Truncated) out += "    (truncated)\n";
     }
 

@@ -102,12 +102,11 @@ std::string FormatFileTime(const std::optional<LocalFileTime>& t) {
     return t ? FormatFileTime(*t) : std::string(MissingTimeText);
 }
 
-FileContentInfo MakeFileContentInfo(std::uint64_t fileSize, ByteView view, const FileStamp& stamp) {
+FileContentInfo MakeFileContentInfo(ByteView view, const FileStamp& stamp) {
     FileContentInfo info;
-    info.SizeText = SizeText(fileSize);
-    info.CreatedText = FormatFileTime(stamp.Created);
-    info.ModifiedText = FormatFileTime(stamp.Modified);
-    info.AccessedText = FormatFileTime(stamp.Accessed);
+    info.Created = stamp.Created;
+    info.Modified = stamp.Modified;
+    info.Accessed = stamp.Accessed;
     info.Archive = stamp.Attributes & FileAttributeArchive;
     info.Temporary = stamp.Attributes & FileAttributeTemporary;
     info.ReadOnly = stamp.Attributes & FileAttributeReadOnly;

@@ -46,11 +46,12 @@ struct FileStamp {
 // Shown for a time the system does not record.
 inline constexpr std::string_view MissingTimeText = "-";
 
+// The plain facts as values; the faces turn them into text (SizeText,
+// FormatFileTime). A time the system does not record is absent.
 struct FileContentInfo {
-    std::string SizeText;
-    std::string CreatedText;
-    std::string ModifiedText;
-    std::string AccessedText;
+    std::optional<LocalFileTime> Created;
+    std::optional<LocalFileTime> Modified;
+    std::optional<LocalFileTime> Accessed;
     bool Archive = false;
     bool Temporary = false;
     bool ReadOnly = false;
@@ -90,8 +91,7 @@ std::string FormatFileTime(const LocalFileTime& t);
 // The formatted time, or MissingTimeText when absent.
 std::string FormatFileTime(const std::optional<LocalFileTime>& t);
 
-// All facts of one opened file: `fileSize` is its real size, `view` its
-// mapped bytes.
-FileContentInfo MakeFileContentInfo(std::uint64_t fileSize, ByteView view, const FileStamp& stamp);
+// All facts of one opened file: `view` is its mapped bytes.
+FileContentInfo MakeFileContentInfo(ByteView view, const FileStamp& stamp);
 
 }  // namespace kx

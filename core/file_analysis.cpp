@@ -1,5 +1,7 @@
 #include "core/file_analysis.h"
 
+#include <functional>
+
 #include "core/file_name.h"
 
 namespace kx {
@@ -38,10 +40,9 @@ Databases LoadDatabases(const BlockStore& blocks, bool withHeaderSignatures) {
     return db;
 }
 
-std::string HardcoreOutcome::Text() const {
-    std::string text = HardcoreResult(Scan);
-    return text.empty() ? std::string(kNothingFound) : text;
-}
+std::string HardcoreOutcome::Text() const { return Found() ? HardcoreResult(Scan) : std::string(kNothingFound); }
+
+std::string HardcoreOutcome::Message() const { return Found() ? HardcoreMessage(HardcoreResult(Scan)) : Text(); }
 
 HeaderAnalysis RankedHeaderAnalysis(const std::vector<std::uint32_t>& matches, bool skipContent,
                                     std::string_view shownExtension, HeaderTableRef table) {
@@ -73,24 +74,33 @@ HeaderAnalysis AnalyzeHeader(ByteView view, bool skipContent, std::string_view s
     return RankedHeaderAnalysis(matches, skipContent, shownExtension, table);
 }
 
-std::optional<std::string> RenameOfferOf(const HeaderAnalysis& header, std::string_view path,
-                                         std::string_view shownExtension, ByteView view, const BlockStore* blocks) {
+std::optional<ExtensionFix> RenameFixOf(const HeaderAnalysis& header, std::string_view path,
+                                        std::string_view shownExtension, ByteView view, const BlockStore* blocks,
+                                        const std::function<std::string(std::string_view)>& fileTypeText) {
     if (!header.Best || *header.Best >= header.Matches.size()) return std::nullopt;
     const HeaderMatchInfo& best = header.Matches[*header.Best];
-    const MatchEvidence evidence{best.Extensions, best.FileType, best.PrintableWordsOnly};
+    MatchEvidence evidence{best.Extensions, best.FileType, best.PrintableWordsOnly};
+    if (fileTypeText) evidence.FileType = fileTypeText(best.FileType);
     // The text test reads the whole content window: only a weak match asks for it.
     const bool text = best.PrintableWordsOnly && ReadsAsText(view);
-    const auto fix = OfferRename(path, shownExtension, evidence, text, blocks);
+    return OfferRename(path, shownExtension, evidence, text, blocks);
+}
+
+std::optional<std::string> RenameOfferOf(const HeaderAnalysis& header, std::string_view path,
+                                         std::string_view shownExtension, ByteView view, const BlockStore* blocks) {
+    const auto fix = RenameFixOf(header, path, shownExtension, view, blocks);
     if (!fix) return std::nullopt;
     return fix->NewExtension;
 }
 
-HardcoreOutcome RunHardcore(ByteView view, const PeImage& image, const PeSignatureList& signatures) {
+HardcoreOutcome RunHardcore(ByteView view, const PeImage& image, const PeSignatureList& signatures,
+                            const std::atomic<bool>* cancel) {
     const HardcoreWindow window = GetHardcoreWindow(view, image);
     HardcoreOutcome h;
     h.SectionFound = window.SectionFound;
     h.CutAtEnd = window.CutAtEnd;
-    h.Scan = ScanHardcore(ByteView(window.Bytes.data(), window.Bytes.size()), signatures);
+    if (window.SectionFound)
+        h.Scan = ScanHardcore(ByteView(window.Bytes.data(), window.Bytes.size()), signatures, cancel);
     return h;
 }
 
@@ -118,7 +128,7 @@ FileAnalysis AnalyzeFile(std::string_view path, std::uint64_t fileSize, ByteView
     a.Extension = ExtensionOfPath(path);
     if (db.Blocks) a.ExtensionInfo = LookUpExtension(*db.Blocks, a.Extension);
     else a.ExtensionInfo.Status = ExtensionStatus::ReadError;
-    a.Content = MakeFileContentInfo(fileSize, view, stamp);
+    a.Content = MakeFileContentInfo(view, stamp);
     if (options.HeaderAnalysis && db.HeaderTable && db.HeaderIndex) {
         a.Header = AnalyzeHeader(view, options.SkipContent, a.ShownExtension(), *db.HeaderTable, *db.HeaderIndex,
                                  options.Streams);
@@ -147,6 +157,22 @@ std::optional<std::uint32_t> ExportOffset(const TsampleListItem& item, const std
     return item.Offset;
 }
 
+std::optional<std::uint16_t> ShownOrdinal(const ImportedFunction& function) {
+    if (function.NameMissing && !function.ByOrdinal) return std::nullopt;
+    return function.Ordinal;
+}
+
+const ExportDirectoryField kExportDirectoryFields[8] = {
+    {"Number of functions", &ExportDirectoryInfo::NumberOfFunctions},
+    {"Original name", nullptr},
+    {"Number of names", &ExportDirectoryInfo::NumberOfNames},
+    {"Address of name ordinals", &ExportDirectoryInfo::AddressOfNameOrdinals},
+    {"Charasteristics", &ExportDirectoryInfo::Characteristics},
+    {"Base", &ExportDirectoryInfo::Base},
+    {"Address of functions", &ExportDirectoryInfo::AddressOfFunctions},
+    {"Address of names", &ExportDirectoryInfo::AddressOfNames},
+};
+
 namespace {
 void addIf(std::vector<Issue>& out, bool flag, const Issue& issue) {
     if (flag) out.push_back(issue);
@@ -167,6 +193,13 @@ std::vector<Issue> Issues(const PeAnalysis& pe) {
     addIf(out, !pe.Detection.NoRawOffset && pe.Detection.WindowShort, issue::EntryWindowShort);
     addIf(out, pe.Imports.Truncated, issue::ImportsTruncated);
     return out;  // the export table has issues of its own
+}
+
+std::vector<Issue> ImageNotes(const PeAnalysis& pe) {
+    std::vector<Issue> out;
+    for (const Issue& i : Issues(pe))
+        if (!(i == issue::SectionsTruncated) && !(i == issue::ImportsTruncated)) out.push_back(i);
+    return out;
 }
 
 std::vector<Issue> Issues(const ImportedLibrary& library) {

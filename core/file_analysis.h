@@ -7,7 +7,9 @@
 // codes and texts, so every face can show them the same way.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,8 +146,12 @@ struct HardcoreOutcome {
     bool SectionFound = false;  // no window at all without it
     bool CutAtEnd = false;
     HardcoreScan Scan;
+    bool Found() const { return !Scan.Hits.empty(); }
     // The result text: a line per hit, or kNothingFound.
     std::string Text() const;
+    // The text of the window's result box: the same with the note on longer
+    // signatures after the hits.
+    std::string Message() const;
 };
 
 // Everything the PE Info page and its viewers show for one image.
@@ -185,10 +191,19 @@ HeaderAnalysis AnalyzeHeader(ByteView view, bool skipContent, std::string_view s
 HeaderAnalysis RankedHeaderAnalysis(const std::vector<std::uint32_t>& matches, bool skipContent,
                                     std::string_view shownExtension, HeaderTableRef table);
 PeSummary SummarizePe(PeAnalysis analysis);
-// The rename offer for the best match of `header` (none without a match).
+// The rename that the best match of `header` calls for, with its question
+// (none without a match, or when the file's extension stands);
+// `fileTypeText`, when given, turns the match's file type into the text the
+// question shows.
+std::optional<ExtensionFix> RenameFixOf(const HeaderAnalysis& header, std::string_view path,
+                                        std::string_view shownExtension, ByteView view, const BlockStore* blocks,
+                                        const std::function<std::string(std::string_view)>& fileTypeText = {});
+// The extension that rename gives ("." and lower case), or none.
 std::optional<std::string> RenameOfferOf(const HeaderAnalysis& header, std::string_view path,
                                          std::string_view shownExtension, ByteView view, const BlockStore* blocks);
-HardcoreOutcome RunHardcore(ByteView view, const PeImage& image, const PeSignatureList& signatures);
+// `cancel`, when given, ends the scan early (the hits so far stay).
+HardcoreOutcome RunHardcore(ByteView view, const PeImage& image, const PeSignatureList& signatures,
+                            const std::atomic<bool>* cancel = nullptr);
 // The details of an image, and the best header match of its overlay when
 // the header signatures are given.
 void AddPeDetails(PeSummary& summary, ByteView view, std::uint64_t fileSize, const CryptoProvider* crypto,
@@ -202,6 +217,22 @@ std::string_view ExportShownName(const TsampleListItem& item);
 // The file offset of an export, or absent when its address is unknown or
 // lies in no section.
 std::optional<std::uint32_t> ExportOffset(const TsampleListItem& item, const std::vector<SectionInfo>& sections);
+
+// An imported function's ordinal, or absent when its name could not be read
+// and it was not imported by ordinal (there is no hint to show then).
+std::optional<std::uint16_t> ShownOrdinal(const ImportedFunction& function);
+
+// The issues of the image shown under its header values: the cut section
+// and import tables have notes of their own, under their lists.
+std::vector<Issue> ImageNotes(const PeAnalysis& pe);
+
+// The eight values of the export directory, in the order the faces list
+// them, with their captions.
+struct ExportDirectoryField {
+    const char* Caption;
+    std::uint32_t ExportDirectoryInfo::*Value;  // null for the name
+};
+extern const ExportDirectoryField kExportDirectoryFields[8];
 
 // What each part could not read.
 std::vector<Issue> Issues(const ExtensionLookup& lookup);

@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kx::ByteView view(data, size);
     std::uint64_t fileSize = size;
     for (std::size_t i = 0; i < 8 && i < size; ++i) fileSize = (fileSize << 8) | data[i];
-    const kx::FileContentInfo info = kx::MakeFileContentInfo(fileSize, view, kx::FileStamp{});
+    const kx::FileContentInfo info = kx::MakeFileContentInfo(view, kx::FileStamp{});
     const std::size_t shown = size < kx::FirstBytesCount ? size : kx::FirstBytesCount;
     Check(info.FirstBytesText.size() == shown);
     Check(info.FirstBytesHex.size() == (shown ? 3 * shown - 1 : 0));
     Check(info.IsBinary == kx::IsBinaryContentDirect(view));
     const std::string digits = std::to_string(fileSize);
-    Check(info.SizeText.size() == digits.size() + (digits.size() - 1) / 3 + 6);
-    Check(info.CreatedText == kx::MissingTimeText);
+    Check(kx::SizeText(fileSize).size() == digits.size() + (digits.size() - 1) / 3 + 6);
+    Check(!info.Created && kx::FormatFileTime(info.Created) == kx::MissingTimeText);
     return 0;
 }

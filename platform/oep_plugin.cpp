@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
+#include "platform/native_path.h"
 #include "platform/os/oep_library.h"
 
 namespace kx {
@@ -14,23 +14,6 @@ QString& pathSlot() {
     return p;
 }
 
-// File names as the system layer takes them: UTF-8 on Windows, the local
-// 8-bit encoding on Linux.
-std::string NativePath(const QString& path) {
-#ifdef _WIN32
-    return path.toUtf8().toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
-
-QString FromNative(const std::string& text) {
-#ifdef _WIN32
-    return QString::fromStdString(text);
-#else
-    return QString::fromLocal8Bit(text.c_str());
-#endif
-}
 }  // namespace
 
 QString OepPluginPath() {
@@ -41,11 +24,11 @@ QString OepPluginPath() {
 void SetOepPluginPath(const QString& path) { pathSlot() = path; }
 
 OepResult RunOepFinder(const QString& path) {
-    const OepLibraryCall call = CallOepLibrary(NativePath(OepPluginPath()), NativePath(path));
+    const OepLibraryCall call = CallOepLibrary(ToNativePath(OepPluginPath()), ToNativePath(path));
     OepResult r;
     r.address = call.address;
     r.wide = call.wide;
-    r.error = FromNative(call.error);
+    r.error = FromNativePath(call.error);
     return r;
 }
 

@@ -23,6 +23,19 @@ if(TARGET kestrix-cli AND TARGET kx_ui_test_helpers)
   add_dependencies(tst_cli_window kestrix-cli)
   add_test(NAME tst_cli_window COMMAND tst_cli_window)
   set_tests_properties(tst_cli_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin" TIMEOUT 300)
+
+  # Every value the window shows against the JSON record of the same file.
+  add_executable(tst_window_json_parity ${CMAKE_CURRENT_SOURCE_DIR}/cli/window/tst_window_json_parity.cpp
+                                        ${CMAKE_CURRENT_SOURCE_DIR}/cli/cli_run.cpp)
+  set_target_properties(tst_window_json_parity PROPERTIES AUTOMOC ON)
+  target_link_libraries(tst_window_json_parity PRIVATE kx_ui_test_helpers kestrix_cli_lib)
+  target_include_directories(tst_window_json_parity PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/cli)
+  target_compile_definitions(tst_window_json_parity PRIVATE KX_CLI_PATH="$<TARGET_FILE:kestrix-cli>"
+                                                            KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(tst_window_json_parity kestrix-cli)
+  add_test(NAME tst_window_json_parity COMMAND tst_window_json_parity)
+  set_tests_properties(tst_window_json_parity PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin"
+                       TIMEOUT 300)
 endif()
 
 # The PE details against an independent reader (Debian's python3-pefile,

@@ -20,29 +20,20 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setModal(true);
     SetBackground(this, QColor(249, 250, 249));
 
-    struct Field {
-        QLineEdit** edit;
-        const char* name;
-        const char* label;
-    };
-    const Field fields[] = {
-        {&eNOF, "eNOF", "Number of functions"},  {&eN, "eN", "Original name"},
-        {&eNON, "eNON", "Number of names"},      {&eAONO, "eAONO", "Address of name ordinals"},
-        {&eC, "eC", "Charasteristics"},          {&eB, "eB", "Base"},
-        {&eAOF, "eAOF", "Address of functions"}, {&eAON, "eAON", "Address of names"},
-    };
+    QLineEdit** const edits[] = {&eNOF, &eN, &eNON, &eAONO, &eC, &eB, &eAOF, &eAON};
+    const char* const names[] = {"eNOF", "eN", "eNON", "eAONO", "eC", "eB", "eAOF", "eAON"};
     for (int i = 0; i < 8; ++i) {
         const int column = i / 4, row = i % 4;
         const int x = 8 + column * 268, y = 10 + row * 26;
-        auto* label = new QLabel(QString::fromLatin1(fields[i].label), this);
+        auto* label = new QLabel(QString::fromLatin1(kExportDirectoryFields[i].Caption), this);
         label->setGeometry(x, y + 3, 140, 16);
         label->setWordWrap(false);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(fields[i].name));
+        edit->setObjectName(QString::fromLatin1(names[i]));
         edit->setReadOnly(true);
         edit->setGeometry(x + 146, y, 110, 21);
-        *fields[i].edit = edit;
+        *edits[i] = edit;
     }
 
     ListView1 = MakeReportList(this, QStringLiteral("ListView1"),
@@ -73,23 +64,22 @@ void TForm3::FormShow() {
     if (!Exports) return;
     const ExportDirectoryInfo& d = Exports->Directory;
     auto hex = [](std::uint32_t v) { return QString::fromStdString(Hex8(v)); };
-    eNOF->setText(hex(d.NumberOfFunctions));
-    eN->setText(FromWin1252(ShownName(d.Name, d.NameMissing, d.NameCut)));
-    eNON->setText(hex(d.NumberOfNames));
-    eAONO->setText(hex(d.AddressOfNameOrdinals));
-    eC->setText(hex(d.Characteristics));
-    eB->setText(hex(d.Base));
-    eAOF->setText(hex(d.AddressOfFunctions));
-    eAON->setText(hex(d.AddressOfNames));
+    QLineEdit* const edits[] = {eNOF, eN, eNON, eAONO, eC, eB, eAOF, eAON};
+    for (int i = 0; i < 8; ++i) {
+        const auto value = kExportDirectoryFields[i].Value;
+        edits[i]->setText(value ? hex(d.*value) : FromWin1252(ShownName(d.Name, d.NameMissing, d.NameCut)));
+    }
 
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<int>(Exports->ExportList.size()));
     for (const TsampleListItem& item : Exports->ExportList) {
-        // An address that could not be read shows "-", never a made-up 0.
+        // An address that could not be read, or an offset no section
+        // gives, shows "-", never a made-up 0.
         const QString unknown = QString::fromLatin1(kNoOffsetText);
+        const std::optional<std::uint32_t> offset = Sections ? ExportOffset(item, *Sections) : std::nullopt;
         rows << new QTreeWidgetItem(
             QStringList{QString::fromStdString(Hex4(item.Ordinal)), item.RvaKnown ? hex(item.RVA) : unknown,
-                        item.RvaKnown ? hex(item.Offset) : unknown,
+                        offset ? hex(*offset) : unknown,
                         FromWin1252(ShownName(ExportShownName(item), item.NameMissing, item.NameCut)),
                         item.Forwarded ? QStringLiteral("      X") : QStringLiteral(" ")});
     }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/pe.h"
 #include "core/pe_exports.h"
 
 namespace kx {
@@ -19,6 +20,7 @@ public:
 
     // The table the window shows (the main window's, renewed per image).
     const ExportTable* Exports = nullptr;
+    const std::vector<SectionInfo>* Sections = nullptr;  // the image's sections, for the offsets
 
     void FormShow();
 

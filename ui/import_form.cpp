@@ -75,11 +75,11 @@ void TForm2::ListBox1Click() {
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<int>(lib.Functions.size()));
     for (const ImportedFunction& f : lib.Functions) {
+        const std::optional<std::uint16_t> ordinal = ShownOrdinal(f);
         rows << new QTreeWidgetItem(QStringList{QString::fromStdString(Hex8(f.ThunkOffset)),
                                                 QString::fromStdString(Hex8(f.ThunkValue)),
-                                                // no hint is known when the name could not be read
-                                                f.NameMissing && !f.ByOrdinal ? QString::fromLatin1(kNoOffsetText)
-                                                                              : QString::fromStdString(Hex4(f.Ordinal)),
+                                                ordinal ? QString::fromStdString(Hex4(*ordinal))
+                                                        : QString::fromLatin1(kNoOffsetText),
                                                 FromWin1252(ShownName(f.Name, f.NameMissing, f.NameCut))});
     }
     if (lib.FunctionsTruncated) TruncatedNote->show();

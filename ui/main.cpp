@@ -11,9 +11,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "core/file_analysis.h"
-#include "core/file_name.h"
-#include "core/pe.h"
+#include "platform/os/open_analysis.h"
 #include "platform/settings.h"
 #include "ui/about_form.h"
 #include "ui/message_box.h"
@@ -152,17 +150,14 @@ void TForm1::BuildWindow() {
 bool TForm1::FormCreate(const QStringList& args) {
     // Steps 1 and 2: drops reach NewWND through event(); accepted since BuildWindow.
     // Step 3: the first argument (the shell has already removed the quotes).
-    CurrentFile.FilePath = args.isEmpty() ? std::string() : ToLocalPath(args.first());
+    const std::string path = args.isEmpty() ? std::string() : ToNativePath(args.first());
 
     // Steps 4 and 5: the two signature databases.
-    Databases db = LoadDatabases(blocks_, true);
-    if (!db.ok()) {
-        ShowMessage(MsgKind::Error, QString::fromLatin1(db.Error.c_str()), this);
+    Db = LoadDatabases(blocks_, true);
+    if (!Db.ok()) {
+        ShowMessage(MsgKind::Error, QString::fromLatin1(Db.Error.c_str()), this);
         return false;
     }
-    PeSignatures = std::move(db.PeSignatures);
-    HeaderTable = std::move(db.HeaderTable);
-    HeaderContentIndex = std::move(db.HeaderIndex);
 
     // Step 6: settings and frame style.
     int infoPage = ReadSettingsAndApplyStyle();
@@ -171,10 +166,10 @@ bool TForm1::FormCreate(const QStringList& args) {
     RefreshShellEntry();
 
     // Step 8: the command-line file.
-    AnalyzeProcedure();
+    AnalyzeProcedure(path);
 
     // Step 9: the page to show.
-    if (infoPage == 2 && !CurrentFile.IsPE) infoPage = 1;
+    if (infoPage == 2 && !CurrentFile.IsPE()) infoPage = 1;
     TabbedNotebook1->setCurrentIndex(infoPage);
     return true;
 }
@@ -184,45 +179,42 @@ void TForm1::StoreInfoPage(int page) {
     SettingsWritten(Settings::WriteInfoPage(static_cast<std::uint32_t>(page), &reason), reason);
 }
 
-void TForm1::AnalyzeProcedure() {
+void TForm1::AnalyzeProcedure(const std::string& path) {
     // 1. The analysis tabs start over.
     while (TabbedNotebook2->count() > 0) TabbedNotebook2->removeTab(0);
     TabbedNotebook2->addTab(QStringLiteral("Analyze the file first..."));
 
     // 2. No path, or no such file: a file loaded earlier stays open.
-    const std::string path = CurrentFile.FilePath;
+    CurrentFile.FilePath = path;
     if (path.empty() || !IsExistingFile(path)) {
         FileName->setText(QStringLiteral("No file loaded"));
         clear();
         return;
     }
 
-    // 3. to 8. Close the previous file, open and map the new one.
+    // 3. to 8. Close the previous file, open and read the new one.
     _CloseFile();
     MappedFile::OpenResult opened = MappedFile::open(path);
     if (opened.empty) {
         clear();
         ShowMessage(MsgKind::Warning, QString::fromLatin1(kEmptyFile), this);
         FileName->setText(QStringLiteral("No file loaded"));
-        _CloseFile();
         return;
     }
     if (!opened.file) {
         ShowMessage(MsgKind::Error,
                     QStringLiteral("The file \"%1\" could not be opened: %2")
-                        .arg(FromLocalPath(path), QString::fromLocal8Bit(opened.error.c_str())),
+                        .arg(FromNativePath(path), QString::fromLocal8Bit(opened.error.c_str())),
                     this);
         FileName->setText(QStringLiteral("No file loaded"));
         clear();
         return;
     }
+    CurrentFile.Analysis = AnalyzeOpenFile(opened, Db, AnalysisOptions());
     CurrentFile.View = std::move(opened.file);
-    CurrentFile.FileSize = CurrentFile.View->fileSize();
-    CurrentFile.MappedSize = CurrentFile.View->mappedSize();
 
     // 9. to 11.
-    CurrentFile.IsPE = IsValidPE(CurrentFile.bytes());
-    if (CurrentFile.IsPE) {
+    if (CurrentFile.IsPE()) {
         TabbedNotebook1->setTabText(2, QStringLiteral("PE Info"));
     } else {
         TabbedNotebook1->setTabText(2, QStringLiteral("PE Info [Invalid PE]"));
@@ -231,10 +223,10 @@ void TForm1::AnalyzeProcedure() {
     TabbedNotebook1->setEnabled(true);
 
     // 12. to 15.
-    ExtInfo(ExtensionOfPath(path));
-    FileName->setText(FromLocalPath(path));
+    ExtInfo();
+    FileName->setText(FromNativePath(path));
     Populate_Content_Info();
-    if (CurrentFile.IsPE) {
+    if (CurrentFile.IsPE()) {
         Populate_PE_Main_Info();
         Processed_with();
     }
@@ -246,14 +238,14 @@ void WarnIfFileChanged(const MappedFile* file, QWidget* parent) {
     ShowMessage(MsgKind::Warning,
                 QStringLiteral("The file \"%1\" was changed by another program while it was read, so what is shown "
                                "may not match its content. Open it again to analyse it as it is now.")
-                    .arg(FromLocalPath(file->path())),
+                    .arg(FromNativePath(file->path())),
                 parent);
 }
 
 void TForm1::_CloseFile() {
     // Workers that still read the old file keep their own reference to it.
     CurrentFile.View.reset();
-    PeData.Exports = ExportTable();
+    CurrentFile.Analysis.reset();
 }
 
 void TForm1::clear() {
@@ -276,44 +268,35 @@ void TForm1::clear() {
 void TForm1::Button1Click() {
     // 1. The dialog starts in the process's current folder.
     const QString startFolder = QDir::currentPath();
-    bool analyse = false;
-    if (OpenWithoutDialog) {
-        OpenDialog1FileName = FromLocalPath(CurrentFile.FilePath);
-        analyse = true;
+    std::optional<QString> chosen;
+    if (OpenDialogHook) {
+        chosen = OpenDialogHook(startFolder, OpenDialog1FileName);
     } else {
-        std::optional<QString> chosen;
-        if (OpenDialogHook) {
-            chosen = OpenDialogHook(startFolder, OpenDialog1FileName);
-        } else {
-            // The dialog keeps its state (history, sizes) in Qt's own shared
-            // file in the user's configuration; it is pointed at a private
-            // folder for its lifetime, so that nothing is written there.
-            const DialogStateElsewhere privateState;
-            QFileDialog dlg(this, QString(), startFolder);
-            dlg.setFileMode(QFileDialog::AnyFile);
-            dlg.setAcceptMode(QFileDialog::AcceptOpen);
-            dlg.setOption(QFileDialog::DontConfirmOverwrite);
-            if (!OpenDialog1FileName.isEmpty()) dlg.selectFile(OpenDialog1FileName);
-            if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-                chosen = dlg.selectedFiles().first();
-        }
-        if (chosen) {
-            OpenDialog1FileName = *chosen;
-            // Choosing a file makes its folder the current folder.
-            const QString folder = QFileInfo(*chosen).absolutePath();
-            if (QFileInfo(folder).isDir()) QDir::setCurrent(folder);
-            analyse = true;
-        }
+        // The dialog keeps its state (history, sizes) in Qt's own shared
+        // file in the user's configuration; it is pointed at a private
+        // folder for its lifetime, so that nothing is written there.
+        const DialogStateElsewhere privateState;
+        QFileDialog dlg(this, QString(), startFolder);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!OpenDialog1FileName.isEmpty()) dlg.selectFile(OpenDialog1FileName);
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) chosen = dlg.selectedFiles().first();
     }
-    if (analyse) {
-        FileName->setText(OpenDialog1FileName);
-        CurrentFile.FilePath = ToLocalPath(FileName->text());
-        AnalyzeProcedure();
-        HeaderEXT->clear();
-        HeaderFileType->clear();
-        HeaderURL->clear();
-    }
-    OpenWithoutDialog = false;
+    if (!chosen) return;
+    // Choosing a file makes its folder the current folder.
+    const QString folder = QFileInfo(*chosen).absolutePath();
+    if (QFileInfo(folder).isDir()) QDir::setCurrent(folder);
+    OpenChosenFile(*chosen);
+}
+
+void TForm1::OpenChosenFile(const QString& name) {
+    OpenDialog1FileName = name;  // the dialog's next start
+    FileName->setText(name);
+    AnalyzeProcedure(ToNativePath(name));
+    HeaderEXT->clear();
+    HeaderFileType->clear();
+    HeaderURL->clear();
 }
 
 void TForm1::Button7Click() {
@@ -325,7 +308,7 @@ void TForm1::About1Click() { Button7Click(); }
 void TForm1::Quit1Click() { QApplication::quit(); }
 
 void TForm1::TabbedNotebook1Change(int NewTab, bool& AllowChange) {
-    if (NewTab == 2 && !CurrentFile.IsPE) {
+    if (NewTab == 2 && !CurrentFile.IsPE()) {
         AllowChange = false;
         return;
     }
@@ -348,11 +331,8 @@ void TForm1::wmDrop(QDropEvent* drop) {
 
 void TForm1::wmDrop(const QStringList& names) {
     for (const QString& name : names) {
-        const std::string path = ToLocalPath(name);
-        if (!IsExistingFile(path)) continue;  // folders and missing names are skipped
-        OpenWithoutDialog = true;
-        CurrentFile.FilePath = path;
-        Button1Click();
+        if (!IsExistingFile(ToNativePath(name))) continue;  // folders and missing names are skipped
+        OpenChosenFile(name);
     }
 }
 

@@ -18,9 +18,7 @@
 
 #include "controls/PCheck.h"
 #include "core/blocks.h"
-#include "core/extension_db.h"
-#include "core/header_match.h"
-#include "core/pe_analysis.h"
+#include "core/file_analysis.h"
 #include "platform/os/mapped_file.h"
 #include "ui/widgets.h"
 
@@ -32,14 +30,15 @@ class TSkinnedFrame;
 class TContentAnalyzeThread;
 class THardcoreScanThread;
 
-// The one file every analysis looks at.
+// The file the window shows: the path asked for last, the open file and
+// its analysis, which every page renders.
 struct TCurrentFile {
-    std::string FilePath;                     // full path of the file to analyse
-    std::shared_ptr<const MappedFile> View;   // the open, mapped file (null after _CloseFile)
-    std::uint64_t FileSize = 0;               // the real size of the file
-    std::uint64_t MappedSize = 0;             // min(FileSize, MaxMappedSize)
-    bool IsPE = false;
-    ByteView bytes() const { return View ? View->view() : ByteView(); }
+    std::string FilePath;                     // the path asked for last (it may not exist)
+    std::shared_ptr<const MappedFile> View;   // the open file (null after _CloseFile)
+    std::optional<FileAnalysis> Analysis;     // the analysis of View
+    bool IsPE() const { return Analysis && Analysis->Pe; }
+    std::uint64_t FileSize() const { return View ? View->fileSize() : 0; }
+    std::uint64_t MappedSize() const { return View ? View->mappedSize() : 0; }
 };
 
 class TForm1 : public QMainWindow {
@@ -57,32 +56,18 @@ public:
 
     // --- the current file and its road ---
     TCurrentFile CurrentFile;
-    bool OpenWithoutDialog = false;
-    // The PE signature database (patterns cut to 341 characters), read from
-    // its block when the first PE image needs it.
-    std::shared_ptr<const PeSignatureDatabase> PeSignatures;
-    // What the PE Info page shows of the last PE image: header model, import
-    // list, export table and detection. The export table is renewed for every file.
-    PeAnalysis PeData;
-    QLabel* SectionsTruncatedNote = nullptr;
-    QLabel* ImageIssuesNote = nullptr;  // damage of the headers and at the entry point
-    // The header signature database (HeaderHexList, HeaderContentList and
-    // HeaderTypeList), read in place from its block, and the index of its
-    // content strings for the one-pass search, built when an analysis first
-    // needs it; loaded in FormCreate, shared with the worker.
-    std::shared_ptr<const kx::HeaderSignatureViews> HeaderTable;
-    std::shared_ptr<const ContentStringIndex> HeaderContentIndex;
-    HeaderTableRef HeaderSignatureTable() const {
-        static const kx::HeaderSignatureViews none;
-        return HeaderTable ? HeaderTableRef(*HeaderTable) : HeaderTableRef(none);
-    }
+    // The signature databases, loaded in FormCreate and shared with the workers.
+    Databases Db;
 
-    void AnalyzeProcedure();
+    // Opens `path` and shows its analysis on the pages (the path from the
+    // command line, the open dialog and a drop).
+    void AnalyzeProcedure(const std::string& path);
     void _CloseFile();
     void clear();
 
     // --- commands ---
     void Button1Click();  // Browse
+    void OpenChosenFile(const QString& name);  // a file chosen or dropped
     void Button7Click();  // About
     void About1Click();
     void Quit1Click();
@@ -115,9 +100,9 @@ public:
     QLabel* Label34 = nullptr;
 
     // --- operations of the pages (each in its own source file) ---
-    void ExtInfo(const std::string& extension);  // page 0 and ExtensMemo
-    // Page 0: the looked-up entries, the shown entry, the tab and link handlers.
-    ExtensionLookup ExtensionInfo;
+    void ExtInfo();                              // page 0 and ExtensMemo
+    // Page 0: the shown entry, the tab and link handlers.
+    const ExtensionLookup& ExtensionInfo() const;
     void UpdateExtensionInfo(int index);
     void ExtsTabPagesChange();
     void ExtFunctionClick();
@@ -125,6 +110,9 @@ public:
     void Populate_Content_Info();                // page 1, left half
     void Populate_PE_Main_Info();                // page 2
     void Processed_with();                       // page 2, packer name
+
+    QLabel* SectionsTruncatedNote = nullptr;
+    QLabel* ImageIssuesNote = nullptr;  // damage of the headers and at the entry point
 
     // --- page 2 commands ---
     void PEinfoINFO(QObject* sender);  // help for a caption or field of page 2
@@ -137,6 +125,7 @@ public:
     void Button10Click();              // its help text
     void StopHardcoreScan();           // ends a running scan without a result (window closing)
     QPointer<THardcoreScanThread> HardcoreScanThread;  // the running scan, if any
+    void HardcoreScanFinished(THardcoreScanThread* worker);  // its result, on the main thread
     // --- page 1: the header and content analysis ---
     void Button11Click();           // starts an analysis (ignored while one runs)
     void Button12Click();           // its help text
@@ -145,10 +134,8 @@ public:
     void HeaderURLClick();          // opens the shown web address
     void at_archMouseDown(TPCheck* sender, Qt::MouseButton button);  // display-only boxes
     void StopContentAnalysis();     // ends a running worker without results (window closing)
-    bool SkipContent = false;              // taken when an analysis starts
-    std::string AnalysisExtension;         // the current extension when it started
-    std::vector<std::uint32_t> HeaderMatchList;  // the matches shown as tabs, in table order
-    std::weak_ptr<const MappedFile> HeaderMatchFile;  // the file HeaderMatchList was found in
+    void ContentAnalysisFinished(TContentAnalyzeThread* worker);  // its result, on the main thread
+    void ShowHeaderAnalysis();      // the tabs of the current file's header analysis
     QPointer<TContentAnalyzeThread> ContentAnalyzeThread;  // the running analysis, if any
 
     // --- controls of the window ---

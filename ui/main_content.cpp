@@ -35,6 +35,8 @@ QLabel* makeValue(QWidget* parent, const char* name, int x, int y, int w) {
     return l;
 }
 
+const char* const kIdleCaption = "Analyze file header and content";
+const char* const kAnalyzingCaption = "Analyzing...";
 const char* const kRenameError = "There was an error while renaming the file, there may be another file with that same name.";
 
 const char* const kAnalysisHelp[] = {
@@ -110,7 +112,7 @@ void TForm1::BuildContentPage() {
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(336, 72, 338, 4);
 
-    Button11 = new QPushButton(QStringLiteral("Analyze file header and content"), Panel2);
+    Button11 = new QPushButton(QString::fromLatin1(kIdleCaption), Panel2);
     Button11->setObjectName(QStringLiteral("Button11"));
     Button11->setGeometry(340, 82, 200, 25);
     Button12 = new QPushButton(QStringLiteral("<--What is this?"), Panel2);
@@ -158,14 +160,14 @@ void TForm1::BuildContentPage() {
 }
 
 void TForm1::Populate_Content_Info() {
-    const FileContentInfo info =
-        MakeFileContentInfo(CurrentFile.FileSize, CurrentFile.bytes(), ReadFileStamp(CurrentFile.FilePath));
-    FileSizeEdit->setText(QString::fromStdString(info.SizeText));
+    if (!CurrentFile.Analysis) return;
+    const FileContentInfo& info = CurrentFile.Analysis->Content;
+    FileSizeEdit->setText(QString::fromStdString(SizeText(CurrentFile.Analysis->Size)));
     First16HEX->setText(QString::fromStdString(info.FirstBytesHex));
     First16ASCII->setText(FromWin1252(info.FirstBytesText));
-    accessed_memo->setText(QString::fromStdString(info.AccessedText));
-    modified_memo->setText(QString::fromStdString(info.ModifiedText));
-    created_memo->setText(QString::fromStdString(info.CreatedText));
+    accessed_memo->setText(QString::fromStdString(FormatFileTime(info.Accessed)));
+    modified_memo->setText(QString::fromStdString(FormatFileTime(info.Modified)));
+    created_memo->setText(QString::fromStdString(FormatFileTime(info.Created)));
     at_arch->setChecked(info.Archive);
     at_tmp->setChecked(info.Temporary);
     at_read->setChecked(info.ReadOnly);
@@ -182,20 +184,72 @@ void TForm1::at_archMouseDown(TPCheck* sender, Qt::MouseButton button) {
 }
 
 void TForm1::Button11Click() {
-    if (Button11->text() == QStringLiteral("Analyzing...")) return;
+    if (ContentAnalyzeThread) return;  // one analysis at a time
     if (!IsExistingFile(CurrentFile.FilePath)) {
         ShowMessage(MsgKind::Error,
-                    QStringLiteral("File \"%1\" does not exist.").arg(FromLocalPath(CurrentFile.FilePath)), this);
+                    QStringLiteral("File \"%1\" does not exist.").arg(FromNativePath(CurrentFile.FilePath)), this);
         return;
     }
-    if (!CurrentFile.View) return;  // nothing loaded to analyse
-    // Running from the press on, so a press before the worker's first step
-    // cannot start a second analysis.
-    Button11->setText(QStringLiteral("Analyzing..."));
+    if (!CurrentFile.View || !CurrentFile.Analysis) return;  // nothing loaded to analyse
+    Button11->setText(QString::fromLatin1(kAnalyzingCaption));
     Button11->setEnabled(false);
-    auto* worker = new TContentAnalyzeThread(this);
+    auto* worker = new TContentAnalyzeThread(CurrentFile.View, SkipFileContent_check->Checked(),
+                                             CurrentFile.Analysis->ShownExtension(), Db);
     ContentAnalyzeThread = worker;
+    // `finished` is sent from the worker's thread; the window takes the
+    // result on its own thread.
+    connect(worker, &QThread::finished, this, [this, worker] { ContentAnalysisFinished(worker); });
     worker->start();
+    if (TContentAnalyzeThread::AfterPrepareAnalysis) TContentAnalyzeThread::AfterPrepareAnalysis();
+}
+
+void TForm1::ContentAnalysisFinished(TContentAnalyzeThread* worker) {
+    worker->deleteLater();
+    ContentAnalyzeThread.clear();  // a new analysis may start from here on
+    auto finish = [this] {
+        Button11->setEnabled(true);
+        Button11->setText(QString::fromLatin1(kIdleCaption));
+        TabbedNotebook2->repaint();
+    };
+    if (!worker->failure().empty()) {
+        finish();
+        ShowMessage(MsgKind::Error,
+                    QStringLiteral("The file header and content could not be analyzed: %1.")
+                        .arg(QString::fromStdString(worker->failure())),
+                    this);
+        return;
+    }
+    // Results belong to the file they were found in: another file opened
+    // meanwhile (or none open now) gets neither its tabs nor a rename.
+    const std::shared_ptr<const MappedFile> file = worker->file();
+    if (!file || file != CurrentFile.View || !CurrentFile.Analysis) {
+        finish();
+        return;
+    }
+    CurrentFile.Analysis->Header = worker->result();
+    ShowHeaderAnalysis();
+    if (file->changedWhileRead()) {
+        finish();
+        WarnIfFileChanged(file.get(), this);  // and no rename is offered on bytes that changed
+        return;
+    }
+    if (CurrentFile.Analysis->Header->Best) OfferExtensionFix();
+    finish();
+}
+
+void TForm1::ShowHeaderAnalysis() {
+    const HeaderAnalysis& analysis = *CurrentFile.Analysis->Header;
+    {
+        // Setting tabs by program raises no change event; the match is shown below.
+        const QSignalBlocker quiet(TabbedNotebook2);
+        while (TabbedNotebook2->count() > 0) TabbedNotebook2->removeTab(0);
+        for (const HeaderMatchInfo& m : analysis.Matches) TabbedNotebook2->addTab(QStringLiteral("%1%").arg(m.Percent));
+        if (analysis.Matches.empty())
+            TabbedNotebook2->addTab(QString::fromLatin1(kNoMatchesFound));
+        else
+            TabbedNotebook2->setCurrentIndex(static_cast<int>(*analysis.Best));
+    }
+    TabbedNotebook2Change();
 }
 
 void TForm1::StopContentAnalysis() {
@@ -206,20 +260,16 @@ void TForm1::StopContentAnalysis() {
 }
 
 void TForm1::TabbedNotebook2Change() {
-    if (HeaderMatchList.empty()) return;
-    // Matches of a file that is no longer open are not shown for the new one.
-    const auto matchFile = HeaderMatchFile.lock();
-    if (!matchFile || matchFile != CurrentFile.View) return;
+    // Only the current file's matches are shown.
+    if (!CurrentFile.Analysis || !CurrentFile.Analysis->Header) return;
+    const std::vector<HeaderMatchInfo>& matches = CurrentFile.Analysis->Header->Matches;
     const int tab = TabbedNotebook2->currentIndex();
-    if (tab < 0 || static_cast<std::size_t>(tab) >= HeaderMatchList.size()) return;
-    const std::uint32_t k = HeaderMatchList[static_cast<std::size_t>(tab)];
-    const HeaderTableRef table = HeaderSignatureTable();
-    if (k >= table.HeaderTypeList.size()) return;
-    const HeaderType type = SplitTypeLine(table.HeaderTypeList[k]);
-    HeaderEXT->setMemoText(FromWin1252(ExtensionDisplay(type.Extensions)));
-    HeaderFileType->setMemoText(FromWin1252(type.FileType));
-    const bool hasAddress = !type.WebAddress.empty();
-    HeaderURL->setMemoText(FromWin1252(type.WebAddress));
+    if (tab < 0 || static_cast<std::size_t>(tab) >= matches.size()) return;
+    const HeaderMatchInfo& m = matches[static_cast<std::size_t>(tab)];
+    HeaderEXT->setMemoText(FromWin1252(m.Extensions));
+    HeaderFileType->setMemoText(FromWin1252(m.FileType));
+    const bool hasAddress = !m.WebAddress.empty();
+    HeaderURL->setMemoText(FromWin1252(m.WebAddress));
     HeaderURL->viewport()->setCursor(hasAddress ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QPalette pal = HeaderURL->palette();
     pal.setColor(QPalette::Text, hasAddress ? Qt::red : Qt::black);
@@ -227,26 +277,22 @@ void TForm1::TabbedNotebook2Change() {
 }
 
 void TForm1::OfferExtensionFix() {
-    // The shown match (the best one, selected just before): its entry's
-    // evidence, weighed against the extension database.
-    const int tab = TabbedNotebook2->currentIndex();
-    if (tab < 0 || static_cast<std::size_t>(tab) >= HeaderMatchList.size()) return;
-    MatchEvidence best = EvidenceOfEntry(HeaderSignatureTable(), HeaderMatchList[static_cast<std::size_t>(tab)]);
-    best.FileType = Win1252ToUtf8(best.FileType);  // the question is shown as UTF-8
-    const bool text = best.PrintableWordsOnly && ReadsAsText(CurrentFile.bytes());
-    const auto fix = OfferRename(CurrentFile.FilePath, ExtensMemo->text().toStdString(), best, text, &blocks_);
+    const FileAnalysis& a = *CurrentFile.Analysis;
+    // The question is shown as UTF-8; the rule is the one every face uses.
+    const auto fix = RenameFixOf(*a.Header, CurrentFile.View->path(), a.ShownExtension(), CurrentFile.View->view(),
+                                 &blocks_, [](std::string_view type) { return Win1252ToUtf8(type); });
     if (!fix) return;  // the extension fits
     if (ShowMessage(MsgKind::Confirm, QString::fromStdString(fix->Question), this) != MsgResult::Yes) return;
 
+    std::string path = CurrentFile.FilePath;
     _CloseFile();  // so that it can be renamed
-    const RenameResult renamed = RenameFileNoReplace(CurrentFile.FilePath, fix->NewPath);
+    const RenameResult renamed = RenameFileNoReplace(path, fix->NewPath);
     if (renamed.Outcome == RenameOutcome::Renamed)
-        CurrentFile.FilePath = fix->NewPath;
+        path = fix->NewPath;
     else
         ShowMessage(MsgKind::Error, QString::fromLatin1(kRenameError), this);
     // Either way the file is opened again, under whichever name it has now.
-    OpenWithoutDialog = true;
-    Button1Click();
+    OpenChosenFile(FromNativePath(path));
 }
 
 void TForm1::HeaderURLClick() {

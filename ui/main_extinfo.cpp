@@ -79,7 +79,12 @@ void TForm1::BuildExtensionPage() {
     connect(Company, &TMemo::clicked, this, [this] { CompanyClick(); });
 }
 
-void TForm1::ExtInfo(const std::string& extension) {
+const ExtensionLookup& TForm1::ExtensionInfo() const {
+    static const ExtensionLookup none;
+    return CurrentFile.Analysis ? CurrentFile.Analysis->ExtensionInfo : none;
+}
+
+void TForm1::ExtInfo() {
     auto clearTabs = [this] {
         const QSignalBlocker quiet(ExtsTabPages);  // tabs set by the program raise no change
         while (ExtsTabPages->count() > 0) ExtsTabPages->removeTab(0);
@@ -89,63 +94,49 @@ void TForm1::ExtInfo(const std::string& extension) {
         ExtsTabPages->addTab(TabText(caption));
     };
     TMemo* const fields[] = {ExtFunction, MIME, FileClassification, IdentifyingChrs, ProgramID, GeneralNotes, Company};
+    const ExtensionLookup& info = ExtensionInfo();
 
-    // 1. A file that is gone, or no extension to look up ("name." has only the dot).
-    const bool exists = IsExistingFile(CurrentFile.FilePath);
-    if (!exists || extension.empty() || extension == ".") {
-        clearTabs();
-        ExtensionInfo = {};
-        for (TMemo* m : fields) m->clear();
-        extens->clear();
-        if (!exists) {
-            ShowMessage(MsgKind::Error, FromLocalPath(ExtensionFileNotFoundMessage(CurrentFile.FilePath)), this);
-            ExtensionInfo.Status = ExtensionStatus::FileNotFound;
-            addTab(ExtensionStatusCaption(ExtensionStatus::FileNotFound));
-        } else {
-            ExtensionInfo.Status = ExtensionStatus::NoExtension;
-            addTab(ExtensionStatusCaption(ExtensionStatus::NoExtension));
-            ExtensMemo->clear();
-        }
-        return;
-    }
-
-    // 2. Start clean; `extens` keeps its text until the block has been read.
+    // 1. Start clean; `extens` keeps its text until the block has been read.
     clearTabs();
-    ExtensionInfo = {};
     for (TMemo* m : fields) m->clear();
 
-    // 3.
-    ExtensionLookup found = LookUpExtension(blocks_, extension);
-    if (!found.BlockRead) {
-        ShowMessage(MsgKind::Error, QString::fromLatin1(kExtensionReadError.data(), kExtensionReadError.size()), this);
-        ExtensionInfo.Status = found.Status;
+    // 2. No extension to look up ("name." has only the dot).
+    if (info.Status == ExtensionStatus::NoExtension) {
+        extens->clear();
+        addTab(ExtensionStatusCaption(ExtensionStatus::NoExtension));
+        ExtensMemo->clear();
         return;
     }
-    ExtensionInfo = std::move(found);
+
+    // 3.
+    if (!info.BlockRead) {
+        ShowMessage(MsgKind::Error, QString::fromLatin1(kExtensionReadError.data(), kExtensionReadError.size()), this);
+        return;
+    }
 
     // 4. The shown extension comes from the file's name, not from the database.
-    const QString shown = FromLocalPath(ExtensionInfo.ShownExtension);
+    const QString shown = FromNativePath(info.ShownExtension);
     extens->setMemoText(shown);
     ExtensMemo->setText(shown);
 
     // 5.
-    if (!ExtensionInfo.Entries.empty()) {
+    if (!info.Entries.empty()) {
         {
             const QSignalBlocker quiet(ExtsTabPages);
-            for (const ExtensionEntry& e : ExtensionInfo.Entries) ExtsTabPages->addTab(TabText(e.Caption));
+            for (const ExtensionEntry& e : info.Entries) ExtsTabPages->addTab(TabText(e.Caption));
             ExtsTabPages->setCurrentIndex(0);
         }
         UpdateExtensionInfo(0);
     } else {
         // A section with count 0 turns the link style off; no section leaves it.
-        if (ExtensionInfo.Matched) UpdateExtensionInfo(0);
+        if (info.Matched) UpdateExtensionInfo(0);
         addTab(ExtensionStatusCaption(ExtensionStatus::NoInfo));
     }
 }
 
 void TForm1::UpdateExtensionInfo(int index) {
     static const ExtensionEntry kEmpty;
-    const auto& entries = ExtensionInfo.Entries;
+    const auto& entries = ExtensionInfo().Entries;
     const ExtensionEntry& e =
         index >= 0 && static_cast<std::size_t>(index) < entries.size() ? entries[static_cast<std::size_t>(index)] : kEmpty;
 
@@ -192,12 +183,12 @@ const std::string* SelectedLink(const QTabBar* tabs, const ExtensionLookup& info
 
 void TForm1::ExtFunctionClick() {
     // Only http, https and ftp addresses are opened; the result is not reported.
-    if (const std::string* url = SelectedLink(ExtsTabPages, ExtensionInfo, &ExtensionEntry::FctURL))
+    if (const std::string* url = SelectedLink(ExtsTabPages, ExtensionInfo(), &ExtensionEntry::FctURL))
         OpenWebAddress(FromWin1252(*url));
 }
 
 void TForm1::CompanyClick() {
-    if (const std::string* url = SelectedLink(ExtsTabPages, ExtensionInfo, &ExtensionEntry::CompanyURL))
+    if (const std::string* url = SelectedLink(ExtsTabPages, ExtensionInfo(), &ExtensionEntry::CompanyURL))
         OpenWebAddress(FromWin1252(*url));
 }
 

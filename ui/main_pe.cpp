@@ -217,7 +217,7 @@ void TForm1::PEinfoINFO(QObject* sender) {
 void TForm1::Button2Click() { ShowMessage(MsgKind::Information, QString::fromLatin1(kOepHelpText), this); }
 
 void TForm1::Button5Click() {
-    const OepResult r = RunOepFinder(FromLocalPath(CurrentFile.FilePath));
+    const OepResult r = RunOepFinder(FromNativePath(CurrentFile.FilePath));
     if (!r.address) {
         ShowMessage(MsgKind::Error, r.error, this);
         return;
@@ -230,17 +230,17 @@ void TForm1::ListView1Click() {
     if (selected.isEmpty() || !Form4) return;
     // The rows are the section list in its order.
     const int row = ListView1->indexOfTopLevelItem(selected.first());
-    const auto& sections = PeData.Image.SectionList;
+    if (!CurrentFile.IsPE()) return;
+    const auto& sections = CurrentFile.Analysis->Pe->Analysis.Image.SectionList;
     if (row < 0 || static_cast<std::size_t>(row) >= sections.size()) return;
     Form4->ShowCharacteristics(sections[static_cast<std::size_t>(row)].Characteristics);
     Form4->exec();
 }
 
 void TForm1::Populate_PE_Main_Info() {
-    auto analysis = AnalyzePe(CurrentFile.bytes(), *PeSignatures);
-    if (!analysis) return;  // not reached: only called for images that passed IsValidPE
-    PeData = std::move(*analysis);
-    const PeMainInfoText t = FormatPeMainInfo(PeData.Image);
+    if (!CurrentFile.IsPE()) return;
+    const PeSummary& pe = *CurrentFile.Analysis->Pe;
+    const PeMainInfoText& t = pe.Text;
     auto show = [](TMemo* m, const std::string& text) { m->setMemoText(QString::fromStdString(text)); };
     show(EntryPointRVA, t.EntryPointRVA);
     show(EntryPointRAW, t.EntryPointRAW);
@@ -256,7 +256,7 @@ void TForm1::Populate_PE_Main_Info() {
     show(SectionStartMemo, t.SectionStartMemo);
     show(OptionalHeaderMemo, t.OptionalHeaderMemo);
     show(DirectoriesStartMemo, t.DirectoriesStartMemo);
-    LayoutHeaderFields(PeData.Image.Pe32Plus);
+    LayoutHeaderFields(pe.Analysis.Image.Pe32Plus);
 
     ListView2->clear();
     for (const DirectoryRowText& d : t.Directories)
@@ -269,38 +269,60 @@ void TForm1::Populate_PE_Main_Info() {
                                         QString::fromStdString(r.RawSize),
                                         QString::fromStdString(r.Characteristics)});
     SectionsTruncatedNote->setVisible(t.SectionsTruncated);
-    // Cut tables have notes of their own (here and in the viewers).
-    std::vector<Issue> imageIssues;
-    for (const Issue& i : Issues(PeData))
-        if (!(i == issue::SectionsTruncated) && !(i == issue::ImportsTruncated)) imageIssues.push_back(i);
+    const std::vector<Issue> imageIssues = ImageNotes(pe.Analysis);
     ImageIssuesNote->setText(QString::fromLatin1(IssueNote(imageIssues).c_str()));
     ImageIssuesNote->setVisible(!imageIssues.empty());
 }
 
-void TForm1::Processed_with() { ProcessedWith->setMemoText(FromWin1252(PeData.Detection.Text)); }
+void TForm1::Processed_with() {
+    if (CurrentFile.IsPE()) ProcessedWith->setMemoText(FromWin1252(CurrentFile.Analysis->Pe->Analysis.Detection.Text));
+}
 
 void TForm1::Button3Click() {
-    if (!Form2) return;
-    Form2->Imports = &PeData.Imports;
+    if (!Form2 || !CurrentFile.IsPE()) return;
+    Form2->Imports = &CurrentFile.Analysis->Pe->Analysis.Imports;
     Form2->exec();
 }
 
 void TForm1::Button6Click() {
-    if (PeData.Exports.NoExportTable) {
+    if (!CurrentFile.IsPE()) return;
+    const PeAnalysis& pe = CurrentFile.Analysis->Pe->Analysis;
+    if (pe.Exports.NoExportTable) {
         ShowMessage(MsgKind::Information, QStringLiteral("This PE file has no export table."), this);
         return;
     }
     if (!Form3) return;
-    Form3->Exports = &PeData.Exports;
+    Form3->Exports = &pe.Exports;
+    Form3->Sections = &pe.Image.SectionList;
     Form3->exec();
 }
 
 void TForm1::Button9Click() {
-    if (HardcoreScanThread) return;  // one scan at a time
+    if (HardcoreScanThread || !CurrentFile.IsPE()) return;  // one scan at a time
     Button9->setText(QString::fromLatin1(kHardcoreBusyCaption));
     Button9->setEnabled(false);
-    HardcoreScanThread = new THardcoreScanThread(this);
-    HardcoreScanThread->start();
+    auto* worker =
+        new THardcoreScanThread(CurrentFile.View, CurrentFile.Analysis->Pe->Analysis.Image, Db.PeSignatures);
+    HardcoreScanThread = worker;
+    connect(worker, &QThread::finished, this, [this, worker] { HardcoreScanFinished(worker); });
+    worker->start();
+}
+
+void TForm1::HardcoreScanFinished(THardcoreScanThread* worker) {
+    worker->deleteLater();
+    HardcoreScanThread.clear();
+    if (worker->cancelled()) return;
+    Button9->setText(QString::fromLatin1(kHardcoreCaption));
+    Button9->setEnabled(true);
+    if (worker->failed()) ShowMessage(MsgKind::Error, QString::fromLatin1(kHardcoreError), this);
+    const std::shared_ptr<const MappedFile>& file = worker->file();
+    WarnIfFileChanged(file.get(), this);
+    QString text = FromWin1252(worker->result().Message());
+    if (file == CurrentFile.View && CurrentFile.IsPE())
+        CurrentFile.Analysis->Pe->Hardcore = worker->result();
+    else if (file)  // a result that arrives after another file was opened names its file
+        text = FromNativePath(file->path()) + QChar('\r') + text;
+    ShowMessage(MsgKind::Information, text, this);
 }
 
 void TForm1::Button10Click() { ShowMessage(MsgKind::Information, QString::fromLatin1(kHardcoreHelp), this); }

@@ -6,14 +6,11 @@
 #include <string_view>
 
 #include "core/win1252.h"
+#include "platform/native_path.h"  // paths
 
 namespace kx {
 
 // Database texts and byte strings from files: Windows-1252.
 inline QString FromWin1252(std::string_view bytes) { return QString::fromStdString(Win1252ToUtf8(bytes)); }
-
-// Paths: the local 8-bit encoding of file names (UTF-8 here).
-inline QString FromLocalPath(const std::string& path) { return QString::fromLocal8Bit(path.c_str()); }
-inline std::string ToLocalPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
 }  // namespace kx

@@ -1,82 +1,78 @@
-// The main window's worker threads. A worker takes what it needs from the
-// window at its start (on the main thread), works on its own copy, and hands
-// its results back through a step that runs on the main thread while the
-// worker waits; every control is touched on the main thread only.
+// The main window's worker threads. A worker gets everything it works on
+// when it is made (on the main thread), keeps its own references to the file
+// and the databases, and touches no control: the window takes its result on
+// the main thread when the worker's `finished` signal arrives there.
 #pragma once
 
 #include <QThread>
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "core/hardcore.h"
-#include "core/header_match.h"
+#include "core/file_analysis.h"
 #include "platform/os/mapped_file.h"
 
 namespace kx {
 
-class TForm1;
-
-// Runs `step` on the thread that owns `worker` (the main thread) and waits
-// for it. Returns false, without running it, once the worker has been asked
-// to stop.
-bool RunOnMainThread(QThread* worker, const std::function<void()>& step);
-
-// Ends a worker whose results are no longer wanted (the window is closing):
-// asks it to stop and waits, delivering the calls it may be blocked in so
-// that the wait cannot deadlock.
+// Ends a worker whose result is no longer wanted (the window is closing):
+// asks it to stop and waits for it.
 void StopWorker(QThread* worker);
 
-// The header and content analysis of the current file.
+// The header and content analysis of one file.
 class TContentAnalyzeThread : public QThread {
     Q_OBJECT
 public:
-    explicit TContentAnalyzeThread(TForm1* form);
+    TContentAnalyzeThread(std::shared_ptr<const MappedFile> file, bool skipContent, std::string shownExtension,
+                          const Databases& db);
 
-    // Called on the main thread at the end of PrepareAnalysis, while the
-    // worker waits; lets tests act at the moment the analysis is under way.
+    // Called on the main thread right after a worker started, before any
+    // result can arrive; lets tests act while the analysis is under way.
     static std::function<void()> AfterPrepareAnalysis;
 
+    // Read on the main thread once the worker has finished.
+    const std::shared_ptr<const MappedFile>& file() const { return file_; }
+    const HeaderAnalysis& result() const { return result_; }
+    const std::string& failure() const { return failure_; }  // why there is no result
+
 protected:
-    void run() override;  // the worker's Execute
+    void run() override;
 
 private:
-    void PrepareAnalysis();      // main thread: running state, the inputs of the analysis
-    void ShowAnalysisResults();  // main thread: tabs, best match, rename offer, idle state
-
-    TForm1* form_;
-    std::shared_ptr<const MappedFile> file_;  // the analysed file, kept alive while the worker reads it
-    std::shared_ptr<const ContentStringIndex> index_;
-    std::shared_ptr<const HeaderSignatureViews> table_;
-    bool skipContent_ = false;
-    std::vector<std::uint32_t> matches_;
-    std::string failure_;  // why the analysis could not be completed
+    const std::shared_ptr<const MappedFile> file_;  // kept alive while the worker reads it
+    const bool skipContent_;
+    const std::string shownExtension_;
+    const std::shared_ptr<const HeaderSignatureViews> table_;
+    const std::shared_ptr<const ContentStringIndex> index_;
+    const BlockStore* blocks_;  // the extension blocks, the second witness of the rename offer
+    HeaderAnalysis result_;
+    std::string failure_;
 };
 
-// The hardcore scan of the window at the current image's entry point.
+// The hardcore scan of the window at one image's entry point.
 class THardcoreScanThread : public QThread {
     Q_OBJECT
 public:
-    // Takes the window and the signatures on the main thread, at creation.
-    explicit THardcoreScanThread(TForm1* form);
+    THardcoreScanThread(std::shared_ptr<const MappedFile> file, PeImage image,
+                        std::shared_ptr<const PeSignatureDatabase> signatures);
     // Ends the scan early (the window is closing); no result is shown then.
     void Cancel() { cancel_ = true; requestInterruption(); }
+    bool cancelled() const { return cancel_; }
+
+    // Read on the main thread once the worker has finished.
+    const std::shared_ptr<const MappedFile>& file() const { return file_; }
+    const HardcoreOutcome& result() const { return result_; }
+    bool failed() const { return failed_ || result_.Scan.Failed; }
 
 protected:
-    void run() override;  // the worker's Execute
+    void run() override;
 
 private:
-    void ShowResult();  // main thread: button back to idle, then the result box
-
-    TForm1* form_;
-    std::shared_ptr<const MappedFile> file_;  // the file the window was taken from
-    HardcoreWindow window_;
-    std::shared_ptr<const PeSignatureDatabase> signatures_;
+    const std::shared_ptr<const MappedFile> file_;  // the file the image was read from
+    const PeImage image_;
+    const std::shared_ptr<const PeSignatureDatabase> signatures_;
     std::atomic<bool> cancel_{false};
-    HardcoreScan scan_;
+    HardcoreOutcome result_;
     bool failed_ = false;
 };
 

@@ -59,19 +59,39 @@ std::optional<LocalFileTime> LocalTimeAt(std::int64_t unixSeconds) {
     return r;
 }
 
-FileStamp ReadFileStamp(const std::string& path) {
+namespace {
+
+// The stamp from what statx said; `writable` tells whether the user may write the file.
+FileStamp StampOf(const struct statx& sx, bool writable, const std::string& path) {
     FileStamp s;
-    struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return s;
     if (sx.stx_mask & STATX_BTIME) s.Created = LocalTimeAt(sx.stx_btime.tv_sec);
     if (sx.stx_mask & STATX_MTIME) s.Modified = LocalTimeAt(sx.stx_mtime.tv_sec);
     if (sx.stx_mask & STATX_ATIME) s.Accessed = LocalTimeAt(sx.stx_atime.tv_sec);
-    if (::access(path.c_str(), W_OK) != 0) s.Attributes |= FileAttributeReadOnly;
+    if (!writable) s.Attributes |= FileAttributeReadOnly;
     const std::string name = BaseName(path);
     if (!name.empty() && name.front() == '.') s.Attributes |= FileAttributeHidden;
     if ((sx.stx_attributes_mask & STATX_ATTR_COMPRESSED) && (sx.stx_attributes & STATX_ATTR_COMPRESSED))
         s.Attributes |= FileAttributeCompressed;
     return s;
+}
+
+constexpr unsigned StampFields = STATX_BASIC_STATS | STATX_BTIME;
+
+}  // namespace
+
+FileStamp ReadFileStamp(const std::string& path) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, StampFields, &sx) != 0) return {};
+    return StampOf(sx, ::access(path.c_str(), W_OK) == 0, path);
+}
+
+FileStamp ReadFileStamp(int fd, const std::string& path) {
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, StampFields, &sx) != 0) return {};
+    int writable = ::faccessat(fd, "", W_OK, AT_EMPTY_PATH);
+    // Systems whose faccessat cannot check a descriptor ask by name.
+    if (writable != 0 && (errno == EINVAL || errno == ENOSYS)) writable = ::access(path.c_str(), W_OK);
+    return StampOf(sx, writable == 0, path);
 }
 
 RenameResult RenameFileByLink(const std::string& from, const std::string& to) {

@@ -17,12 +17,22 @@ namespace kx {
 // included). Absent when the moment cannot be represented.
 std::optional<LocalFileTime> LocalTimeAt(std::int64_t unixSeconds);
 
-// Times and attributes of the file at `path`. On Linux: the birth time where
+// Times and attributes of the file at `path`, looked up by name (a file
+// opened for analysis is stamped from its descriptor: MappedFile::open). On Linux: the birth time where
 // the filesystem records it; read-only when the user may not write the file;
 // hidden when the name starts with "."; compressed when the filesystem says
 // so. Archive, system and temporary do not exist there and stay clear. A
 // failed query gives absent times and no attributes.
 FileStamp ReadFileStamp(const std::string& path);
+
+#ifdef _WIN32
+// The same facts of the file open as `handle` (a HANDLE).
+FileStamp ReadFileStamp(void* handle);
+#else
+// The same facts of the file open as `fd`; `path` is its name as given (the
+// hidden mark comes from the name).
+FileStamp ReadFileStamp(int fd, const std::string& path);
+#endif
 
 // True when `name` (one file name, no folder) contains a character a file
 // name cannot hold on Windows: \ / : * ? " < > |

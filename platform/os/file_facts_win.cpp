@@ -52,17 +52,29 @@ std::optional<LocalFileTime> LocalTimeAt(std::int64_t unixSeconds) {
     return LocalTimeOf(FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)});
 }
 
-FileStamp ReadFileStamp(const std::string& path) {
+namespace {
+FileStamp StampOf(FILETIME created, FILETIME written, FILETIME accessed, DWORD attributes) {
     FileStamp s;
-    WIN32_FILE_ATTRIBUTE_DATA a{};
-    if (!GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &a)) return s;
-    s.Created = StampTime(a.ftCreationTime);
-    s.Modified = StampTime(a.ftLastWriteTime);
-    s.Accessed = StampTime(a.ftLastAccessTime);
+    s.Created = StampTime(created);
+    s.Modified = StampTime(written);
+    s.Accessed = StampTime(accessed);
     // The core's attribute bits are the system's own.
-    s.Attributes = a.dwFileAttributes & (FileAttributeReadOnly | FileAttributeHidden | FileAttributeSystem |
-                                         FileAttributeArchive | FileAttributeTemporary | FileAttributeCompressed);
+    s.Attributes = attributes & (FileAttributeReadOnly | FileAttributeHidden | FileAttributeSystem |
+                                 FileAttributeArchive | FileAttributeTemporary | FileAttributeCompressed);
     return s;
+}
+}  // namespace
+
+FileStamp ReadFileStamp(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    if (!GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &a)) return {};
+    return StampOf(a.ftCreationTime, a.ftLastWriteTime, a.ftLastAccessTime, a.dwFileAttributes);
+}
+
+FileStamp ReadFileStamp(void* handle) {
+    BY_HANDLE_FILE_INFORMATION i{};
+    if (!GetFileInformationByHandle(static_cast<HANDLE>(handle), &i)) return {};
+    return StampOf(i.ftCreationTime, i.ftLastWriteTime, i.ftLastAccessTime, i.dwFileAttributes);
 }
 
 RenameResult RenameFileByLink(const std::string& from, const std::string& to) {

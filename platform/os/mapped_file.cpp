@@ -1,5 +1,7 @@
 #include "mapped_file.h"
 
+#include "file_facts.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -16,6 +18,10 @@
 #endif
 
 namespace kx {
+
+std::uint64_t MappedFile::OpenResult::size() const { return file ? file->fileSize() : 0; }
+ByteView MappedFile::OpenResult::bytes() const { return file ? file->view() : ByteView(); }
+bool MappedFile::OpenResult::changedWhileRead() const { return file && file->changedWhileRead(); }
 
 #ifndef _WIN32  // the Windows form is in mapped_file_win.cpp
 
@@ -188,6 +194,8 @@ MappedFile::OpenResult MappedFile::openWith(const std::string& path, bool mayMap
     if (OpenResult failed = OpenRegular(path, fd, st); failed.failure != Failure::None) return failed;
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     OpenResult r;
+    r.path = path;
+    r.stamp = ReadFileStamp(fd.fd, path);
     if (size == 0) {
         // A size of 0 may also be a file of the system's (/proc) that makes
         // its text when it is read: read to its end, at most MaxMappedSize

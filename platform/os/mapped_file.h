@@ -14,6 +14,9 @@
 // then give a clear message instead of results. On Windows the view is
 // mapped; the system refuses to cut a file below a mapped view.
 //
+// The file's times and attributes are read from the descriptor the bytes
+// come from (not from its name again), so they belong to the very file read.
+//
 // Only regular files are read. The path is opened without reading rights
 // first (O_PATH), its type checked on that descriptor, and only a regular
 // file is then opened for reading through the same descriptor, so a link
@@ -25,6 +28,7 @@
 #include <string>
 
 #include "core/byte_view.h"
+#include "core/content_info.h"
 
 namespace kx {
 
@@ -45,14 +49,25 @@ public:
         System,      // the system refused (missing, no permission, no memory ...)
     };
     struct OpenResult {
+        std::string path;                        // as asked for
         std::shared_ptr<const MappedFile> file;  // set on success
         bool empty = false;                      // the file exists but holds no byte
         Failure failure = Failure::None;         // the kind of failure, where it is known
         std::string error;                       // the reason in words when it failed
+        FileStamp stamp;                         // times and attributes, read from the open file
+
+        // A file to analyse: read, or empty.
+        bool opened() const { return file || empty; }
+        std::uint64_t size() const;  // the real size (0 when empty or failed)
+        ByteView bytes() const;      // the bytes read (none when empty or failed)
+        // See MappedFile::changedWhileRead; false when nothing was read.
+        bool changedWhileRead() const;
     };
 
-    // Opens and reads `path` (a regular file). An empty file is not read:
-    // the result says `empty`. Any failure leaves `file` null and says why.
+    // Opens and reads `path` (a regular file) and stamps it. An empty file
+    // is not read: the result says `empty`. Any failure leaves `file` null
+    // and says why. This is the one way every part of the program opens a
+    // file to analyse.
     static OpenResult open(const std::string& path);
     // The same, but the bytes are always a private copy, never a guarded
     // mapping: for code loaded into another program (the OEP plug-in), which

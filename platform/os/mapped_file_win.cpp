@@ -11,6 +11,7 @@
 
 #include <new>
 
+#include "file_facts.h"
 #include "mapped_file.h"
 #include "win_text.h"
 
@@ -79,6 +80,8 @@ MappedFile::OpenResult MappedFile::open(const std::string& path) {
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Failed(Failure::Folder, "Is a folder");
     const std::uint64_t size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     OpenResult r;
+    r.path = path;
+    r.stamp = ReadFileStamp(static_cast<void*>(file.h));
     if (size == 0) {
         r.empty = true;
         return r;

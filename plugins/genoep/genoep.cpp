@@ -32,8 +32,8 @@ std::uint64_t Find(const char* path, std::uint32_t magic) {
         // in the host program, which must stay the host's own.
         const kx::MappedFile::OpenResult opened = kx::MappedFile::openCopy(path);
         if (!opened.file) return 0;
-        const std::uint64_t va = kx::FindOriginalEntryPoint(opened.file->view(), Signatures()).Address;
-        return opened.file->changedWhileRead() ? 0 : va;  // found in bytes another program changed meanwhile
+        const std::uint64_t va = kx::FindOriginalEntryPoint(opened.bytes(), Signatures()).Address;
+        return opened.changedWhileRead() ? 0 : va;  // found in bytes another program changed meanwhile
     } catch (...) {
         return 0;  // nothing may unwind into the caller's C frame (out of memory)
     }

@@ -14,13 +14,13 @@ using Json = nlohmann::ordered_json;
 // UTF-8).
 const Json& fileSchema() {
     static const Json s = Json::parse(R"({
-  "path": "str", "?path_bytes": "str", "size": "int", "extension": "str",
+  "schema_version": "int", "path": "str", "?path_bytes": "str", "size": "int", "extension": "str",
   "extension_info": { "status": "str",
     "entries": [ { "caption": "str", "function": "str", "function_url": "str", "mime": "str",
                    "classification": "str", "identifying_chars": "str", "program_id": "str",
                    "notes": "str", "company": "str", "company_url": "str" } ],
     "issues": [ "str" ] },
-  "content": { "size_text": "str", "created": "str", "modified": "str", "accessed": "str",
+  "content": { "size_text": "str", "created": "str|null", "modified": "str|null", "accessed": "str|null",
     "attributes": { "archive": "bool", "read_only": "bool", "system": "bool", "hidden": "bool",
                     "temporary": "bool", "compressed": "bool" },
     "first_bytes_hex": "str", "first_bytes_text": "str", "binary": "bool" },
@@ -162,7 +162,7 @@ std::vector<std::string> CheckFileRecord(const Json& record) {
 
 std::vector<std::string> CheckErrorRecord(const Json& record) {
     std::vector<std::string> problems;
-    check(Json::parse(R"({ "path": "str", "?path_bytes": "str", "error": "str" })"), record, "record", problems);
+    check(Json::parse(R"({ "schema_version": "int", "path": "str", "?path_bytes": "str", "error": "str" })"), record, "record", problems);
     return problems;
 }
 

@@ -60,17 +60,21 @@ TEST(CliParts, RunOrderedEmitsInOrderWhateverTheFinishingOrder) {
 // The shape checker itself must see missing keys, extra keys and wrong types,
 // or the record tests would pass anything.
 TEST(CliParts, RecordShapeCheckerFindsEveryKindOfFault) {
-    const auto ok = nlohmann::ordered_json::parse(R"({"path":"a","error":"b"})");
+    const auto ok = nlohmann::ordered_json::parse(R"({"schema_version":2,"path":"a","error":"b"})");
     EXPECT_TRUE(kxcli::CheckErrorRecord(ok).empty());
-    for (const char* bad : {R"({"path":"a"})", R"({"path":"a","error":"b","size":1})", R"({"path":1,"error":"b"})"})
+    for (const char* bad : {R"({"schema_version":2,"path":"a"})", R"({"schema_version":2,"path":"a","error":"b","size":1})",
+                            R"({"schema_version":2,"path":1,"error":"b"})", R"({"path":"a","error":"b"})"})
         EXPECT_FALSE(kxcli::CheckErrorRecord(nlohmann::ordered_json::parse(bad)).empty()) << bad;
-    auto rec = nlohmann::ordered_json::parse(R"({"path":"a","size":1,"extension":"",
+    auto rec = nlohmann::ordered_json::parse(R"({"schema_version":2,"path":"a","size":1,"extension":"",
         "extension_info":{"status":"no_extension","entries":[],"issues":[]},
-        "content":{"size_text":"1 bytes","created":"-","modified":"-","accessed":"-",
+        "content":{"size_text":"1 bytes","created":null,"modified":"01/07/2007 05:03:09","accessed":null,
           "attributes":{"archive":false,"read_only":false,"system":false,"hidden":false,"temporary":false,"compressed":false},
           "first_bytes_hex":"41","first_bytes_text":"A","binary":false},
         "analysis":null,"pe":null})");
     EXPECT_TRUE(kxcli::CheckFileRecord(rec).empty());
+    auto dashTime = rec;
+    dashTime["content"]["created"] = 0;
+    EXPECT_FALSE(kxcli::CheckFileRecord(dashTime).empty());
     auto wrongNested = rec;
     wrongNested["content"]["attributes"]["hidden"] = 0;
     EXPECT_FALSE(kxcli::CheckFileRecord(wrongNested).empty());
@@ -143,4 +147,26 @@ TEST(CliParts, TextReportOfAHostileNameHoldsNoEscape) {
     const std::string text = FormatText(r);
     EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
     EXPECT_EQ(text.rfind("File: evil?[2Jname?.txt\n", 0), 0u) << text;
+}
+
+// A time the system does not record is null in the record and "-" in the
+// text report; a recorded one is the same text in both.
+TEST(CliParts, MissingTimesAreNullInRecordsAndADashInText) {
+    using namespace kx::cli;
+    FileReport r;
+    r.path = "a.txt";
+    r.file.emplace();
+    r.file->Size = 1234;
+    r.file->Content.Modified = kx::LocalFileTime{2007, 7, 1, 5, 3, 9};
+    const Record rec = ToRecord(r);
+    EXPECT_EQ(rec.begin().key(), "schema_version");
+    EXPECT_EQ(rec["schema_version"], 2);
+    EXPECT_TRUE(rec["content"]["created"].is_null());
+    EXPECT_TRUE(rec["content"]["accessed"].is_null());
+    EXPECT_EQ(rec["content"]["modified"], "01/07/2007 05:03:09");
+    EXPECT_EQ(rec["content"]["size_text"], "1.234 bytes");
+    const std::string text = FormatText(r);
+    EXPECT_NE(text.find("  Created: -\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Modified: 01/07/2007 05:03:09\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Size: 1.234 bytes\n"), std::string::npos) << text;
 }

@@ -95,7 +95,7 @@ TEST(CliProcess, UnanalysableFilesGetErrorRecords) {
             if (json) {
                 const auto recs = r.records();
                 ASSERT_EQ(recs.size(), 1u);
-                EXPECT_EQ(keysOf(recs[0]), (std::set<std::string>{"path", "error"}));
+                EXPECT_EQ(keysOf(recs[0]), (std::set<std::string>{"schema_version", "path", "error"}));
                 EXPECT_EQ(recs[0]["path"], c.path);
                 EXPECT_NE(recs[0]["error"].get<std::string>().find(c.errorPart), std::string::npos) << recs[0];
             } else {

@@ -142,7 +142,7 @@ TEST(CliRecords, ExtLookupWithoutAFile) {
         const auto r = RunCli({"--json", "--ext", ext});
         EXPECT_EQ(r.exitCode, 0);
         const Json rec = onlyRecord(r);
-        EXPECT_EQ(keysOf(rec), (std::vector<std::string>{"extension", "extension_info"}));
+        EXPECT_EQ(keysOf(rec), (std::vector<std::string>{"schema_version", "extension", "extension_info"}));
         EXPECT_EQ(rec["extension"], ext);
         EXPECT_EQ(rec["extension_info"]["status"], "found");
         ASSERT_GE(rec["extension_info"]["entries"].size(), 2u);

@@ -75,8 +75,8 @@ std::string EveryStep(const std::string& path, std::uint64_t fileSize, ByteView 
     std::string out;
     const ExtensionLookup look = LookUpExtension(db.blocks, ExtensionOfPath(path));
     out += "extension " + std::to_string(static_cast<int>(look.Status)) + " " + std::to_string(look.Entries.size()) + "\n";
-    const FileContentInfo c = MakeFileContentInfo(fileSize, bytes, FileStamp{});
-    out += "content " + c.SizeText + " | " + c.FirstBytesHex + " | " + c.FirstBytesText + " | " +
+    const FileContentInfo c = MakeFileContentInfo(bytes, FileStamp{});
+    out += "content " + SizeText(fileSize) + " | " + c.FirstBytesHex + " | " + c.FirstBytesText + " | " +
            (c.IsBinary ? "binary" : "text") + "\n";
     const HeaderTableRef table(db.headers);
     const auto matches = AnalyzeFileHeader(bytes, false, table, *db.index);

@@ -15,6 +15,7 @@
 
 #include "core/content_info.h"
 #include "platform/os/file_facts.h"
+#include "platform/os/mapped_file.h"
 
 using namespace kx;
 
@@ -54,12 +55,12 @@ std::string ReadAll(const std::string& p) {
 
 TEST(ContentInfo, FiveByteFile) {
     const std::string bytes("ab\r\nc");
-    const FileContentInfo info = MakeFileContentInfo(bytes.size(), View(bytes), FileStamp{});
-    EXPECT_EQ(info.SizeText, "5 bytes");
+    const FileContentInfo info = MakeFileContentInfo(View(bytes), FileStamp{});
     EXPECT_EQ(info.FirstBytesHex, "61 62 0D 0A 63");
     EXPECT_EQ(info.FirstBytesText, "ab..c");
     EXPECT_FALSE(info.IsBinary);
-    EXPECT_EQ(info.CreatedText, "-");  // a time the system does not record
+    EXPECT_FALSE(info.Created);  // a time the system does not record
+    EXPECT_EQ(FormatFileTime(info.Created), "-");
 }
 
 TEST(ContentInfo, SizeTextGroupsThousandsWithDots) {
@@ -136,7 +137,7 @@ TEST(ContentInfo, FileTimeFormat) {
 TEST(ContentInfo, AttributeWordGivesTheSixFlags) {
     FileStamp stamp;
     stamp.Attributes = FileAttributeArchive | FileAttributeHidden | FileAttributeCompressed;
-    const FileContentInfo info = MakeFileContentInfo(1, View("x"), stamp);
+    const FileContentInfo info = MakeFileContentInfo(View("x"), stamp);
     EXPECT_TRUE(info.Archive && info.Hidden && info.Compressed);
     EXPECT_FALSE(info.ReadOnly || info.System || info.Temporary);
 }
@@ -172,6 +173,35 @@ TEST_F(FileFacts, TimesUseTheOffsetInForceAtTheStampedMoment) {
     const FileStamp s = ReadFileStamp(p);
     EXPECT_EQ(FormatFileTime(s.Accessed), "01/01/2007 05:03:09");
     EXPECT_EQ(FormatFileTime(s.Modified), "01/07/2007 05:03:09");
+}
+
+TEST_F(FileFacts, AnOpenFileIsStampedFromItsDescriptorNotItsName) {
+    const std::string p = dir.write("report.txt", "first");
+    const std::string other = dir.write("other.txt", "second");
+    const timespec first[2] = {{1167624189, 0}, {1167624189, 0}};
+    const timespec second[2] = {{1183258989, 0}, {1183258989, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), first, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), second, 0), 0);
+
+    // What MappedFile::open reports, for a file with bytes and an empty one.
+    const MappedFile::OpenResult opened = MappedFile::open(p);
+    ASSERT_TRUE(opened.file);
+    EXPECT_EQ(FormatFileTime(opened.stamp.Modified), "01/01/2007 05:03:09");
+    const std::string empty = dir.write(".empty", "");
+    ASSERT_EQ(::utimensat(AT_FDCWD, empty.c_str(), second, 0), 0);
+    const MappedFile::OpenResult none = MappedFile::open(empty);
+    ASSERT_TRUE(none.empty);
+    EXPECT_EQ(FormatFileTime(none.stamp.Modified), "01/07/2007 05:03:09");
+    EXPECT_NE(none.stamp.Attributes & FileAttributeHidden, 0u);
+
+    // Another file moved to the name after the open: the descriptor still
+    // tells about the file that was opened, the name about the new one.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::rename(other.c_str(), p.c_str()), 0);
+    EXPECT_EQ(FormatFileTime(ReadFileStamp(fd, p).Modified), "01/01/2007 05:03:09");
+    EXPECT_EQ(FormatFileTime(ReadFileStamp(p).Modified), "01/07/2007 05:03:09");
+    ::close(fd);
 }
 
 TEST_F(FileFacts, AttributesFromNameAndPermissions) {

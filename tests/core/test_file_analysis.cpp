@@ -101,9 +101,9 @@ TEST(FileAnalysis, APictureGetsEveryPartButPe) {
     ASSERT_EQ(a.ExtensionInfo.Entries.size(), 1u);
     EXPECT_EQ(a.ExtensionInfo.Entries[0].Caption, "1. Portable Network Graphics");
     EXPECT_EQ(a.ExtensionInfo.Entries[0].IDchrs, "(None or Unknown)");
-    EXPECT_EQ(a.Content.SizeText, "29 bytes");
+    EXPECT_EQ(a.Size, 29u);
     EXPECT_EQ(a.Content.FirstBytesHex, "89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52");
-    EXPECT_EQ(a.Content.CreatedText, "-");
+    EXPECT_FALSE(a.Content.Created);  // no stamp given: no time
     EXPECT_TRUE(a.Content.IsBinary);
     ASSERT_TRUE(a.Header);
     EXPECT_FALSE(a.Header->SkipContent);
@@ -148,7 +148,6 @@ TEST(FileAnalysis, AnEmptyFileIsAFileWithNothingToMatch) {
         SCOPED_TRACE(name);
         const FileAnalysis a = AnalyzeFile(name, 0, ByteView(), FileStamp{}, db, options);
         EXPECT_EQ(a.Size, 0u);
-        EXPECT_EQ(a.Content.SizeText, "0 bytes");
         EXPECT_EQ(a.Content.FirstBytesHex, "");
         EXPECT_EQ(a.Content.FirstBytesText, "");
         EXPECT_FALSE(a.Content.IsBinary);

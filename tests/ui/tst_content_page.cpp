@@ -193,7 +193,8 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(QStringList, tabs);
         QFETCH(QString, shown);
-        auto w = open(file("archive.bin", bytes), extension);
+        // The analysis ranks by the file's own extension.
+        auto w = open(file("archive" + extension.toLower(), bytes), extension);
         QVERIFY(w);
         w->SkipFileContent_check->setChecked(skip);
         analyze(w.get());
@@ -459,9 +460,7 @@ private slots:
         QVERIFY(w);
         boxes->confirmAnswer = kx::MsgResult::Yes;
         kx::TContentAnalyzeThread::AfterPrepareAnalysis = [&] {
-            w->OpenWithoutDialog = true;
-            w->CurrentFile.FilePath = QFile::encodeName(other).toStdString();
-            w->Button1Click();
+            w->OpenChosenFile(other);
         };
         analyze(w.get());
         QVERIFY(boxes->boxes.empty());  // no question, so no rename of either file
@@ -486,7 +485,7 @@ private slots:
         // A worker that cannot finish its work returns the button to idle.
         auto w2 = open(file("photo.jpg", kJpeg), ".JPG");
         QVERIFY(w2);
-        w2->HeaderContentIndex.reset();
+        w2->Db.HeaderIndex.reset();
         analyze(w2.get());
         QCOMPARE(boxes->boxes.size(), size_t(2));
         QCOMPARE(boxes->boxes[1].kind, kx::MsgKind::Error);

@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(w->extens->memoText(), shown);
         QCOMPARE(w->ExtensMemo->text(), shown);
         expectFieldMemosEmpty(*w);
-        QVERIFY(w->ExtensionInfo.Entries.empty());
+        QVERIFY(w->ExtensionInfo().Entries.empty());
         click(w->ExtFunction);
         QVERIFY(opened_.isEmpty());
         QVERIFY(boxes.boxes.empty());
@@ -188,22 +188,6 @@ private slots:
         QVERIFY(LooksLikeLink(w->ExtFunction));
         click(w->ExtFunction);  // the strip shows "No Extension info found": nothing opens
         QVERIFY(opened_.isEmpty());
-    }
-
-    void fileGoneWhenLookedUp() {
-        kxtest::BoxRecorder boxes;
-        auto w = open(QStringLiteral("picture.ceg"));
-        QVERIFY(w);
-        const QString gone = files_.filePath(QStringLiteral("gone.ceg"));
-        w->CurrentFile.FilePath = gone.toStdString();
-        w->ExtInfo(".ceg");
-        QCOMPARE(boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
-        QCOMPARE(boxes.boxes[0].text, QStringLiteral("The file\"%1\" was not found!").arg(gone));
-        QCOMPARE(TabTexts(w->ExtsTabPages), QStringList{QStringLiteral("File not found")});
-        QCOMPARE(w->extens->memoText(), QString());
-        QCOMPARE(w->ExtensMemo->text(), QStringLiteral(".CEG"));
-        expectFieldMemosEmpty(*w);
     }
 
     void blockReadFailureKeepsPreviousExtension() {
@@ -246,7 +230,7 @@ private slots:
         load(*w, QStringLiteral("picture.ceg"));
         QCOMPARE(w->ExtsTabPages->count(), 2);
         QCOMPARE(w->ExtsTabPages->currentIndex(), 0);
-        QCOMPARE(w->ExtensionInfo.Entries.size(), std::size_t(2));
+        QCOMPARE(w->ExtensionInfo().Entries.size(), std::size_t(2));
         QCOMPARE(w->ExtFunction->memoText(), QStringLiteral("Continuous Edge Graphic Bitmap    "));
         QCOMPARE(w->ProgramID->memoText(), QStringLiteral("(None or Unknown)"));
         QVERIFY(LooksPlain(w->ExtFunction));

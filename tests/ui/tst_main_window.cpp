@@ -125,8 +125,8 @@ private slots:
         auto w = MakeMainWindow(blocks.store, {path});
         QVERIFY(boxes.boxes.empty());
         QVERIFY(w->CurrentFile.View);
-        QCOMPARE(qint64(w->CurrentFile.FileSize), size);
-        QCOMPARE(qint64(w->CurrentFile.MappedSize), mapped);
+        QCOMPARE(qint64(w->CurrentFile.FileSize()), size);
+        QCOMPARE(qint64(w->CurrentFile.MappedSize()), mapped);
         QVERIFY(w->TabbedNotebook1->isEnabled());
         QFile::remove(path);
     }
@@ -171,7 +171,8 @@ private slots:
         for (int i = 0; i < 3 * 4 + 2; ++i) text += "line" + std::to_string(i) + "\r\n";
         blocks.add("HEADERSIGS", text);
         auto w = MakeMainWindow(blocks.store);
-        const kx::HeaderTableRef table = w->HeaderSignatureTable();
+        QVERIFY(w->Db.HeaderTable);
+        const kx::HeaderTableRef table(*w->Db.HeaderTable);
         QCOMPARE(table.size(), size_t(4));
         QCOMPARE(table.HeaderHexList[0], std::string_view("line0"));
         QCOMPARE(table.HeaderTypeList[3], std::string_view("line11"));
@@ -190,7 +191,6 @@ private slots:
         QCOMPARE(w->FileName->text(), third);
         QVERIFY(w->CurrentFile.View);
         QCOMPARE(QString::fromStdString(w->CurrentFile.FilePath), third);
-        QVERIFY(!w->OpenWithoutDialog);
         QCOMPARE(w->OpenDialog1FileName, third);  // the dialog offers the dropped name next time
     }
 
@@ -232,7 +232,6 @@ private slots:
         QCOMPARE(dropUrls(w.get(), urls), accepted);
         QCOMPARE(int(recorder.boxes.size()), boxes);
         if (boxes) QCOMPARE(recorder.boxes[0].kind, kx::MsgKind::Warning);
-        QVERIFY(!w->OpenWithoutDialog);
         if (loaded.isEmpty()) {
             QCOMPARE(w->FileName->text(), QString("No file loaded"));
             QVERIFY(!w->CurrentFile.View);
@@ -243,7 +242,7 @@ private slots:
         QCOMPARE(w->FileName->text(), path);
         QCOMPARE(QString::fromStdString(w->CurrentFile.FilePath), path);
         QVERIFY(w->CurrentFile.View);
-        QCOMPARE(w->CurrentFile.IsPE, loaded.endsWith(".exe"));
+        QCOMPARE(w->CurrentFile.IsPE(), loaded.endsWith(".exe"));
         QCOMPARE(w->TabbedNotebook1->tabText(2), QString(loaded.endsWith(".exe") ? "PE Info" : "PE Info [Invalid PE]"));
     }
 
@@ -252,7 +251,6 @@ private slots:
         auto w = MakeMainWindow(blocks.store);
         dropFiles(w.get(), {files.path()});
         QCOMPARE(w->FileName->text(), QString("No file loaded"));
-        QVERIFY(!w->OpenWithoutDialog);
         bool dialogShown = false;
         w->OpenDialogHook = [&](const QString&, const QString&) {
             dialogShown = true;
@@ -275,7 +273,6 @@ private slots:
         QCOMPARE(w->FileName->text(), a);
         QCOMPARE(QString::fromStdString(w->CurrentFile.FilePath), a);
         QVERIFY(w->TabbedNotebook1->isEnabled());
-        QVERIFY(!w->OpenWithoutDialog);
 
         const QString b = WriteFile(files.filePath("sub/b.txt"), "other text");
         w->OpenDialogHook = [&](const QString&, const QString&) { return std::optional<QString>(b); };

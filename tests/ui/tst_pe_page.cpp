@@ -175,7 +175,7 @@ private slots:
     }
 
     // Damage is shown: an export whose address cannot be read shows "-" for
-    // its RVA and offset (one in no section keeps the offset 00000000), a
+    // its RVA and offset (one in no section has no offset either: "-"), a
     // name outside the file "-", and a cut list "(truncated)".
     void damagedTablesShowDashesAndTruncatedNotes() {
         PeBuilder b;
@@ -201,7 +201,7 @@ private slots:
         w->Button6->click();
         QCOMPARE(exportRows.size(), 3);
         QVERIFY2(exportRows[0].startsWith("0001|00001010|"), qPrintable(exportRows[0]));
-        QCOMPARE(exportRows[1], QString("0002|00900000|00000000|NoSection| "));
+        QCOMPARE(exportRows[1], QString("0002|00900000|-|NoSection| "));
         QCOMPARE(exportRows[2], QString("0006|-|-|Lost| "));
         QVERIFY(!exportNote);  // every name was read
         OnNextModal([&](QWidget* modal) {

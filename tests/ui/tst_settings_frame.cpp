@@ -231,7 +231,7 @@ void SettingsFrameTest::droppingAfterSwitches() {
     const QString file = kxtest::WriteFile(env.home.path() + "/dropped file.txt", "hello");
     dropFile(*w, file);
     QCOMPARE(w->FileName->text(), file);
-    QCOMPARE(w->CurrentFile.FileSize, std::uint64_t(5));
+    QCOMPARE(w->CurrentFile.FileSize(), std::uint64_t(5));
 }
 
 void SettingsFrameTest::keyColourCornersAndPaintOrder_data() {

@@ -48,16 +48,20 @@ int main(int argc, char** argv) {
     QWidget* target = &w;
     const QString which = p.value(window);
     if (which == "imports") {
-        kx::Form2->Imports = &w.PeData.Imports;
+        if (w.CurrentFile.IsPE()) kx::Form2->Imports = &w.CurrentFile.Analysis->Pe->Analysis.Imports;
         kx::Form2->show();
         kx::Form2->ListBox1->setCurrentRow(0);
         target = kx::Form2;
     } else if (which == "exports") {
-        kx::Form3->Exports = &w.PeData.Exports;
+        if (w.CurrentFile.IsPE()) {
+            kx::Form3->Exports = &w.CurrentFile.Analysis->Pe->Analysis.Exports;
+            kx::Form3->Sections = &w.CurrentFile.Analysis->Pe->Analysis.Image.SectionList;
+        }
         kx::Form3->show();
         target = kx::Form3;
     } else if (which == "sections") {
-        const auto& sections = w.PeData.Image.SectionList;
+        const std::vector<kx::SectionInfo> none;
+        const auto& sections = w.CurrentFile.IsPE() ? w.CurrentFile.Analysis->Pe->Analysis.Image.SectionList : none;
         kx::Form4->ShowCharacteristics(sections.empty() ? 0 : sections.front().Characteristics);
         kx::Form4->show();
         target = kx::Form4;

@@ -82,7 +82,7 @@ private slots:
             {"     Identifying Characters: ", w->IdentifyingChrs},
             {"     Program ID: ", w->ProgramID},
         };
-        if (!w->ExtensionInfo.Entries.empty())
+        if (!w->ExtensionInfo().Entries.empty())
             for (const auto& [caption, memo] : memos) {
                 const QString first = memo->memoText().section(QLatin1Char('\n'), 0, 0);
                 QVERIFY2(lines.contains(QString::fromLatin1(caption) + first), qPrintable(caption + first));
@@ -111,8 +111,8 @@ private slots:
 
         // PE Info, only for PE images
         QCOMPARE(lines.contains(QStringLiteral("PE Info (PE32)")) || lines.contains(QStringLiteral("PE Info (PE32+)")),
-                 w->CurrentFile.IsPE);
-        if (!w->CurrentFile.IsPE) return;
+                 w->CurrentFile.IsPE());
+        if (!w->CurrentFile.IsPE()) return;
         const std::pair<const char*, kx::TMemo*> pe[] = {
             {"  Processed with: ", w->ProcessedWith},
             {"    RVA (Relative Virtual Address): ", w->EntryPointRVA},

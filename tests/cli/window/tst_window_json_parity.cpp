@@ -1,0 +1,315 @@
+// The window and kestrix-cli's JSON records show the same values for the
+// same file: every value the pages, the viewers, the header analysis (with
+// its rename question) and the hardcore scan show is held against the record
+// of `kestrix-cli --json --analyze --hardcore`.
+#include <QtTest>
+
+#include "cli_run.h"
+#include "common/pe_builder.h"
+#include "kx_test_env.h"
+#include "ui/export_form.h"
+#include "ui/import_form.h"
+#include "ui/main.h"
+#include "ui/threads_unit.h"
+
+using namespace kxtest;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+QByteArray bytesOf(const PeImageBytes& img) {
+    return QByteArray(reinterpret_cast<const char*>(img.bytes.data()), static_cast<qsizetype>(img.bytes.size()));
+}
+
+QByteArray fixture(const char* name) {
+    QFile f(QStringLiteral(KX_SOURCE_DIR "/tests/fixtures/everyday/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A record's text as a memo shows it (the memos break lines at LF only).
+QString memoText(const Json& j) {
+    QString t = QString::fromStdString(j.get<std::string>());
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+QString str(const Json& j) { return QString::fromStdString(j.get<std::string>()); }
+QString hex(const Json& j, int digits) {
+    return QStringLiteral("%1").arg(j.get<std::uint64_t>(), digits, 16, QChar('0')).toUpper();
+}
+// A value that may be null: "-" then, as the window shows it.
+QString hexOrDash(const Json& j, int digits) { return j.is_null() ? QStringLiteral("-") : hex(j, digits); }
+QString timeText(const Json& j) { return j.is_null() ? QStringLiteral("-") : str(j); }
+
+QStringList cells(const QTreeWidgetItem* item) {
+    QStringList r;
+    for (int c = 0; c < item->columnCount(); ++c) r << item->text(c);
+    return r;
+}
+
+}  // namespace
+
+class TestWindowJsonParity : public QObject {
+    Q_OBJECT
+    std::unique_ptr<IsolatedHome> home;
+
+    static Json record(const QString& path) {
+        const auto r = kxcli::RunCli({"--json", "--analyze", "--hardcore", path.toStdString()});
+        const auto records = r.records();
+        return records.size() == 1 ? records.front() : Json();
+    }
+
+    static void compareExtensionPage(kx::TForm1* w, const Json& info) {
+        const Json& entries = info["entries"];
+        if (entries.empty()) {
+            QCOMPARE(w->ExtsTabPages->count(), 1);  // the tab that says why there is none
+            return;
+        }
+        QCOMPARE(w->ExtsTabPages->count(), int(entries.size()));
+        for (int i = 0; i < w->ExtsTabPages->count(); ++i)
+            QCOMPARE(w->ExtsTabPages->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                     str(entries[std::size_t(i)]["caption"]));
+        const Json& e = entries[0];
+        const std::pair<kx::TMemo*, const char*> memos[] = {
+            {w->ExtFunction, "function"},     {w->MIME, "mime"},           {w->FileClassification, "classification"},
+            {w->IdentifyingChrs, "identifying_chars"}, {w->ProgramID, "program_id"}, {w->GeneralNotes, "notes"},
+            {w->Company, "company"},
+        };
+        for (const auto& [memo, key] : memos) QCOMPARE(memo->memoText(), memoText(e[key]));
+    }
+
+    static void compareContentPage(kx::TForm1* w, const Json& rec) {
+        const Json& c = rec["content"];
+        QCOMPARE(w->FileSizeEdit->text(), str(c["size_text"]));
+        QCOMPARE(w->created_memo->text(), timeText(c["created"]));
+        QCOMPARE(w->modified_memo->text(), timeText(c["modified"]));
+        QCOMPARE(w->accessed_memo->text(), timeText(c["accessed"]));
+        QCOMPARE(w->First16HEX->text(), str(c["first_bytes_hex"]));
+        QCOMPARE(w->First16ASCII->text(), str(c["first_bytes_text"]));
+        QCOMPARE(w->content_binary->Checked(), c["binary"].get<bool>());
+        QCOMPARE(w->content_text->Checked(), !c["binary"].get<bool>());
+        const Json& a = c["attributes"];
+        const std::pair<kx::TPCheck*, const char*> boxes[] = {
+            {w->at_arch, "archive"}, {w->at_read, "read_only"}, {w->at_sys, "system"},
+            {w->at_hid, "hidden"},   {w->at_tmp, "temporary"},  {w->at_comp, "compressed"},
+        };
+        for (const auto& [box, key] : boxes) QCOMPARE(box->Checked(), a[key].get<bool>());
+        const QString extension = QString::fromStdString(rec["extension"].get<std::string>()).toUpper();
+        if (rec["extension_info"]["status"] != "no_extension") QCOMPARE(w->ExtensMemo->text(), extension);
+    }
+
+    // Presses "Analyze file header and content" and compares its tabs, the
+    // best match's fields and the rename question with the record.
+    static void compareHeaderAnalysis(kx::TForm1* w, const Json& analysis, BoxRecorder& boxes,
+                                      const QString& renameTo) {
+        const std::size_t before = boxes.boxes.size();
+        w->Button11Click();
+        QPointer<kx::TContentAnalyzeThread> worker = w->ContentAnalyzeThread;
+        QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 60000);
+        const Json& matches = analysis["matches"];
+        if (matches.empty()) {
+            QCOMPARE(w->TabbedNotebook2->count(), 1);
+            QCOMPARE(w->TabbedNotebook2->tabText(0), QString("No matches found"));
+        } else {
+            QCOMPARE(w->TabbedNotebook2->count(), int(matches.size()));
+            for (int i = 0; i < w->TabbedNotebook2->count(); ++i)
+                QCOMPARE(w->TabbedNotebook2->tabText(i), QStringLiteral("%1%").arg(matches[std::size_t(i)]["percent"].get<int>()));
+            const std::size_t best = analysis["best"].get<std::size_t>();
+            QCOMPARE(w->TabbedNotebook2->currentIndex(), int(best));
+            QCOMPARE(w->HeaderEXT->memoText(), str(matches[best]["extensions"]));
+            QCOMPARE(w->HeaderFileType->memoText(), str(matches[best]["file_type"]));
+            QCOMPARE(w->HeaderURL->memoText(), str(matches[best]["url"]));
+        }
+        // The question (answered No) names the extension the best match has.
+        const bool asked = boxes.boxes.size() > before && boxes.boxes.back().kind == kx::MsgKind::Confirm;
+        QCOMPARE(asked, !renameTo.isEmpty());
+        if (asked) QVERIFY2(boxes.boxes.back().text.contains(renameTo), qPrintable(boxes.boxes.back().text));
+    }
+
+    static void comparePePage(kx::TForm1* w, const Json& pe) {
+        const int digits = pe["format"] == "PE32+" ? 16 : 8;
+        QCOMPARE(w->ProcessedWith->memoText(), str(pe["processed_with"]));
+        QCOMPARE(w->EntryPointRVA->memoText(), hex(pe["entry_point"]["rva"], 8));
+        QCOMPARE(w->EntryPointRAW->memoText(), hexOrDash(pe["entry_point"]["raw_offset"], 8));
+        const std::tuple<kx::TMemo*, const char*, int> values[] = {
+            {w->ImageBaseMemo, "image_base", digits},          {w->SizeOfImageMemo, "size_of_image", 8},
+            {w->SizeOfHeadersMemo, "size_of_headers", 8},      {w->FileAlignmentMemo, "file_alignment", 8},
+            {w->CheckSumMemo, "checksum", 8},                  {w->SectionAlignmentMemo, "section_alignment", 8},
+            {w->NumberOfSectionsMemo, "number_of_sections", 8}, {w->MZHeaderMemo, "mz_header", digits},
+            {w->PEHeaderMemo, "pe_header", digits},            {w->OptionalHeaderMemo, "optional_header", digits},
+            {w->DirectoriesStartMemo, "directories_start", digits}, {w->SectionStartMemo, "sections_start", digits},
+        };
+        for (const auto& [memo, key, width] : values) QCOMPARE(memo->memoText(), hex(pe[key], width));
+        QCOMPARE(w->ListView2->topLevelItemCount(), int(pe["directories"].size()));
+        for (int i = 0; i < w->ListView2->topLevelItemCount(); ++i) {
+            const Json& d = pe["directories"][std::size_t(i)];
+            QCOMPARE(cells(w->ListView2->topLevelItem(i)), (QStringList{str(d["name"]), hex(d["rva"], 8), hex(d["size"], 8)}));
+        }
+        QCOMPARE(w->ListView1->topLevelItemCount(), int(pe["sections"].size()));
+        for (int i = 0; i < w->ListView1->topLevelItemCount(); ++i) {
+            const Json& s = pe["sections"][std::size_t(i)];
+            QCOMPARE(cells(w->ListView1->topLevelItem(i)),
+                     (QStringList{str(s["name"]), hex(s["rva"], 8), hex(s["virtual_size"], 8), hex(s["raw_offset"], 8),
+                                  hex(s["raw_size"], 8), hex(s["characteristics"], 8)}));
+        }
+    }
+
+    static void compareImports(kx::TForm1* w, const Json& imports) {
+        QStringList libraries;
+        QList<QStringList> functions;  // per library, "offset|value|ordinal|name" rows
+        OnNextModal([&](QWidget* modal) {
+            auto* f2 = qobject_cast<kx::TForm2*>(modal);
+            if (!f2) return;
+            for (int l = 0; l < f2->ListBox1->count(); ++l) {
+                libraries << f2->ListBox1->item(l)->text();
+                f2->ListBox1->setCurrentRow(l);
+                QStringList rows;
+                for (int i = 0; i < f2->ListView1->topLevelItemCount(); ++i)
+                    rows << cells(f2->ListView1->topLevelItem(i)).join('|');
+                functions << rows;
+            }
+            f2->Button1->click();
+        });
+        w->Button3->click();
+        QCOMPARE(libraries.size(), int(imports.size()));
+        for (int l = 0; l < libraries.size(); ++l) {
+            const Json& lib = imports[std::size_t(l)];
+            QVERIFY2(libraries[l].startsWith(str(lib["library"])) || lib["issues"].dump().find("name_missing") != std::string::npos,
+                     qPrintable(libraries[l]));
+            QCOMPARE(functions[l].size(), int(lib["functions"].size()));
+            for (int i = 0; i < functions[l].size(); ++i) {
+                const Json& f = lib["functions"][std::size_t(i)];
+                const QStringList row = functions[l][i].split('|');
+                QCOMPARE(row.mid(0, 3), (QStringList{hex(f["thunk_offset"], 8), hex(f["thunk_value"], 8),
+                                                     hexOrDash(f["ordinal"], 4)}));
+                QVERIFY2(row[3].startsWith(str(f["name"])) || row[3] == "-", qPrintable(row[3]));
+            }
+        }
+    }
+
+    static void compareExports(kx::TForm1* w, const Json& exports, BoxRecorder& boxes) {
+        if (exports.is_null()) {
+            const std::size_t before = boxes.boxes.size();
+            w->Button6->click();
+            QCOMPARE(boxes.boxes.size(), before + 1);
+            QCOMPARE(boxes.boxes.back().text, QString("This PE file has no export table."));
+            return;
+        }
+        QStringList fields, rows;
+        OnNextModal([&](QWidget* modal) {
+            auto* f3 = qobject_cast<kx::TForm3*>(modal);
+            if (!f3) return;
+            for (QLineEdit* e : {f3->eNOF, f3->eN, f3->eNON, f3->eAONO, f3->eC, f3->eB, f3->eAOF, f3->eAON})
+                fields << e->text();
+            for (int i = 0; i < f3->ListView1->topLevelItemCount(); ++i)
+                rows << cells(f3->ListView1->topLevelItem(i)).join('|');
+            f3->Button1->click();
+        });
+        w->Button6->click();
+        QCOMPARE(fields, (QStringList{hex(exports["number_of_functions"], 8), str(exports["name"]),
+                                      hex(exports["number_of_names"], 8), hex(exports["address_of_name_ordinals"], 8),
+                                      hex(exports["characteristics"], 8), hex(exports["base"], 8),
+                                      hex(exports["address_of_functions"], 8), hex(exports["address_of_names"], 8)}));
+        QCOMPARE(rows.size(), int(exports["entries"].size()));
+        for (int i = 0; i < rows.size(); ++i) {
+            const Json& e = exports["entries"][std::size_t(i)];
+            QCOMPARE(rows[i], (QStringList{hex(e["ordinal"], 4), hexOrDash(e["rva"], 8), hexOrDash(e["offset"], 8),
+                                           str(e["name"]), e["forwarded"].get<bool>() ? "      X" : " "})
+                                  .join('|'));
+        }
+    }
+
+    static void compareHardcore(kx::TForm1* w, const Json& hits, BoxRecorder& boxes) {
+        const std::size_t before = boxes.boxes.size();
+        w->Button9->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w->Button9->isEnabled(), 60000);
+        QVERIFY(boxes.boxes.size() > before);
+        const QString text = boxes.boxes.back().text;
+        if (hits.empty()) {
+            QCOMPARE(text, QString("Nothing found"));
+            return;
+        }
+        for (const Json& h : hits)
+            QVERIFY2(text.contains(str(h["name"]) + " --> Signature length: " + QString::number(h["length"].get<int>()) +
+                                   " characters."),
+                     qPrintable(text));
+    }
+
+private slots:
+    void init() { home = std::make_unique<IsolatedHome>(); }
+    void cleanup() { home.reset(); }
+
+    void windowAndRecordShowTheSameValues_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("renameTo");  // the extension the rename question offers, if any
+        QTest::newRow("PE32 executable") << fixture("pe-executable-1.exe") << "pe-executable-1.exe" << "";
+        QTest::newRow("PE32 library") << fixture("pe-library-1.dll") << "pe-library-1.dll" << "";
+        PeBuilder plus;
+        plus.pe32plus = true;
+        plus.imports.push_back({"KERNEL32.DLL", {{"ExitProcess", 0x01A2}}});
+        QTest::newRow("PE32+") << bytesOf(plus.Build()) << "app64.exe" << "";
+        // Damaged: an import name outside the file, an export in no section,
+        // an export name that cannot be read.
+        PeBuilder broken;
+        broken.imports.push_back({"KERNEL32.DLL", {{"ExitProcess", 0x01A2}, PeImport("Sleep", 0x0588)}});
+        PeExports e;
+        e.dllName = "beta.dll";
+        e.functions = {PeExportFunction(0x1010), PeExportFunction(0x900000)};
+        e.names = {{"Known", 0}, {"NoSection", 1}, {"Lost", 5}};
+        broken.exports = e;
+        PeImageBytes img = broken.Build();
+        img.Put32(img.layout.libraries[0].lookup + 4, 0x7FFFFFF0);
+        QTest::newRow("damaged PE") << bytesOf(img) << "beta.dll" << "";
+        // An Office document under a text file's name: the rename question.
+        QTest::newRow("Office file") << fixture("word-97-1.doc") << "minutes.txt" << ".DOC/.DOT";
+        QTest::newRow("text") << fixture("text-1.txt") << "text-1.txt" << "";
+    }
+    void windowAndRecordShowTheSameValues() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(QString, renameTo);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = WriteFile(home->path() + "/" + name, bytes);
+        const Json rec = record(path);
+        QVERIFY2(rec.contains("content"), rec.dump().c_str());
+        BoxRecorder boxes;  // the rename question is answered No
+        auto w = MakeMainWindow(kxcli::BuiltinStore(), {path});
+        QVERIFY(w);
+        QVERIFY(w->CurrentFile.View);
+        compareExtensionPage(w.get(), rec["extension_info"]);
+        compareContentPage(w.get(), rec);
+        compareHeaderAnalysis(w.get(), rec["analysis"], boxes, renameTo);
+        QCOMPARE(w->CurrentFile.IsPE(), !rec["pe"].is_null());
+        if (rec["pe"].is_null()) return;
+        w->TabbedNotebook1->setCurrentIndex(2);
+        comparePePage(w.get(), rec["pe"]);
+        compareImports(w.get(), rec["pe"]["imports"]);
+        compareExports(w.get(), rec["pe"]["exports"], boxes);
+        compareHardcore(w.get(), rec["pe"]["hardcore"], boxes);
+    }
+
+    // An empty file: the window says so and shows nothing; the record has
+    // its size and no bytes.
+    void emptyFile() {
+        const QString path = WriteFile(home->path() + "/empty.txt", {});
+        const Json rec = record(path);
+        QCOMPARE(rec["size"].get<int>(), 0);
+        QCOMPARE(str(rec["content"]["first_bytes_hex"]), QString());
+        BoxRecorder boxes;
+        auto w = MakeMainWindow(kxcli::BuiltinStore(), {path});
+        QVERIFY(w);
+        QVERIFY(!w->CurrentFile.View);
+        QCOMPARE(boxes.boxes.size(), std::size_t(1));
+        QVERIFY(boxes.boxes[0].text.startsWith("This file is emtpy"));
+        QCOMPARE(w->FileName->text(), QString("No file loaded"));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TestWindowJsonParity t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_window_json_parity.moc"
