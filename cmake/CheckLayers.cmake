@@ -1,8 +1,9 @@
 # Stops the build when a source includes a header of a layer above its own:
 #
-#   core  <-  data, platform/os  <-  platform  <-  controls  <-  ui, cli
+#   core  <-  data, platform/os, platform/streams  <-  platform  <-  controls  <-  ui, cli
 #
-# (cli stands beside the window: it uses core, data and platform/os only).
+# (cli stands beside the window: it uses core, data and the Qt-free
+# platform/os and platform/streams only).
 # Run as a script before anything is compiled:
 #   cmake -DKX_SOURCE_DIR=<tree> -P CheckLayers.cmake
 # or on one file as if it belonged to a layer (the test of this check):
@@ -28,7 +29,7 @@ function(kx_check_file file layer)
           set(bad TRUE)
         endif()
       elseif(rule STREQUAL "platform/-os")
-        if(line MATCHES "\"platform/" AND NOT line MATCHES "\"platform/os/")
+        if(line MATCHES "\"platform/" AND NOT line MATCHES "\"platform/(os|streams)/")
           set(bad TRUE)
         endif()
       elseif(line MATCHES "\"${rule}")
@@ -45,7 +46,7 @@ endfunction()
 if(KX_CHECK_FILE)
   kx_check_file(${KX_CHECK_FILE} ${KX_CHECK_AS})
 else()
-  foreach(pair "core;core" "data;data" "platform/os;os" "platform;platform" "controls;controls" "ui;ui" "cli;cli")
+  foreach(pair "core;core" "data;data" "platform/os;os" "platform/streams;os" "platform;platform" "controls;controls" "ui;ui" "cli;cli")
     list(GET pair 0 folder)
     list(GET pair 1 layer)
     file(GLOB files ${KX_SOURCE_DIR}/${folder}/*.h ${KX_SOURCE_DIR}/${folder}/*.cpp)
