@@ -12,7 +12,7 @@ millions of paths needs little memory on the client. Every worker must see
 the files under the same paths (a shared or mounted file system).
 
 A file that cannot be read gets the record kestrix-cli writes for it,
-{"path": ..., "error": ...}; the exit status is then 1.
+{"schema_version": ..., "path": ..., "error": ...}; the exit status is then 1.
 """
 import argparse
 import json
@@ -34,7 +34,7 @@ def analyze_batch(paths, analyze, hardcore):
             # As kestrix-cli writes it; a name that is not UTF-8 keeps its
             # other characters.
             shown = os.fsencode(path).decode("utf-8", errors="replace")
-            record = {"path": shown, "error": str(e)}
+            record = {"schema_version": kestrix.SCHEMA_VERSION, "path": shown, "error": str(e)}
             failed += 1
         lines.append(json.dumps(record, ensure_ascii=False, separators=(",", ":")))
     return lines, failed

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/options.h"
 #include "cli/report.h"
 #include "core/blocks.h"
 #include "core/file_analysis.h"
@@ -61,11 +62,13 @@ py::object toDict(const kx::cli::FileReport& report) {
     return py::module_::import("json").attr("loads")(py::str(line));
 }
 
+// The command line's own options, so that a record is the very one
+// `kestrix-cli --json` writes (hashes, stream decoders and all).
 kx::AnalysisOptions options(bool analyze, bool hardcore) {
-    kx::AnalysisOptions o;
-    o.HeaderAnalysis = analyze;
-    o.Hardcore = hardcore;
-    return o;
+    kx::cli::Options o;
+    o.analyze = analyze;
+    o.hardcore = hardcore;
+    return kx::cli::AnalysisOptionsOf(o);
 }
 
 const kx::Databases& databases() {
@@ -116,6 +119,8 @@ py::object analyzeBytes(const py::buffer& data, const py::object& name, bool ana
 PYBIND11_MODULE(kestrix, m) {
     m.doc() = "What is this file? The records of kestrix-cli --json as Python dicts.";
     m.attr("__version__") = KESTRIX_VERSION;
+    // The records' schema_version, for records a caller writes itself (an error it caught).
+    m.attr("SCHEMA_VERSION") = kx::cli::kRecordSchemaVersion;
     m.def("analyze", &analyze, py::arg("path"), py::arg("analyze") = true, py::arg("hardcore") = false,
           "Analyses the file at `path` (str, bytes or os.PathLike) and returns its record, the\n"
           "object kestrix-cli --json writes for it. `analyze` runs the header and content\n"

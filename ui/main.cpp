@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "platform/os/crypto.h"
 #include "platform/os/open_analysis.h"
 #include "platform/settings.h"
 #include "ui/about_form.h"
@@ -210,7 +211,9 @@ void TForm1::AnalyzeProcedure(const std::string& path) {
         clear();
         return;
     }
-    CurrentFile.Analysis = AnalyzeOpenFile(opened, Db, AnalysisOptions());
+    AnalysisOptions options;
+    options.Crypto = &SystemCrypto();  // the PE details' hashes
+    CurrentFile.Analysis = AnalyzeOpenFile(opened, Db, options);
     CurrentFile.View = std::move(opened.file);
 
     // 9. to 11.

@@ -144,7 +144,8 @@ void TForm1::BuildPePage() {
     // Hashes, entropy, overlay, version, signature ... in a window of their own.
     auto* details = makeButton(Page2, "PeDetailsButton", "Details", 328, 140, 100);
     connect(details, &QPushButton::clicked, this, [this] {
-        if (CurrentFile.View) ShowPeDetailsWindow(this, PeData, CurrentFile.bytes(), CurrentFile.View->fileSize(), HeaderTable.get(), HeaderContentIndex.get());
+        const auto& a = CurrentFile.Analysis;
+        if (a && a->Pe && a->Pe->Details) ShowPeDetailsWindow(this, *a->Pe, a->Size);
     });
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });

@@ -328,13 +328,9 @@ void TPeDetailsForm::ShowDetails(const PeSummary& summary, std::uint64_t fileSiz
     textTab(Tabs, QStringLiteral(".NET / Debug / TLS"), clrDebugTlsText(d));
 }
 
-void ShowPeDetailsWindow(QWidget* parent, const PeAnalysis& pe, ByteView view, std::uint64_t fileSize,
-                         const HeaderSignatureViews* table, const ContentStringIndex* index) {
-    PeSummary s;
-    s.Analysis = pe;
-    AddPeDetails(s, view, fileSize, &SystemCrypto(), table, index);
+void ShowPeDetailsWindow(QWidget* parent, const PeSummary& summary, std::uint64_t fileSize) {
     TPeDetailsForm form(parent);
-    form.ShowDetails(s, fileSize);
+    form.ShowDetails(summary, fileSize);
     form.exec();
 }
 

@@ -52,9 +52,8 @@ public:
     TEntropyGraph* Graph = nullptr;
 };
 
-// Reads the details of the image in `view` (hashes through the system's
-// crypto) and shows them in a modal window over `parent`.
-void ShowPeDetailsWindow(QWidget* parent, const PeAnalysis& pe, ByteView view, std::uint64_t fileSize,
-                         const HeaderSignatureViews* table, const ContentStringIndex* index);
+// Shows the details of the current image (`summary.Details` must be set) in
+// a modal window over `parent`.
+void ShowPeDetailsWindow(QWidget* parent, const PeSummary& summary, std::uint64_t fileSize);
 
 }  // namespace kx

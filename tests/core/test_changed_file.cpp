@@ -206,16 +206,20 @@ TEST(ChangedFile, ALargeFileRewrittenInPlaceSaysItChanged) {
     EXPECT_TRUE(opened.file->changedWhileRead());
 }
 
-TEST(ChangedFile, AFileThatEndsBeforeItsSizeGivesAClearMessage) {
-    // Kernel attribute files say 4,096 bytes and hold a few: the same as a
-    // file cut between the size query and the read.
+TEST(ChangedFile, AnAttributeFileThatStatesAPageIsReadAsWhatItHolds) {
+    // Kernel attribute files say 4,096 bytes and hold a few. The file still
+    // states what it stated at open, so nothing cut it: what was read is all
+    // of it (a file cut meanwhile states a new size and time, see above).
     const std::string path = "/sys/devices/system/cpu/online";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || st.st_size != 4096) GTEST_SKIP() << "no sysfs attribute file here";
     const MappedFile::OpenResult r = MappedFile::open(path);
-    EXPECT_FALSE(r.file);
-    EXPECT_EQ(r.failure, MappedFile::Failure::Changed);
-    EXPECT_NE(r.error.find("of 4096 bytes"), std::string::npos) << r.error;
+    ASSERT_TRUE(r.file) << r.error;
+    EXPECT_GT(r.file->fileSize(), 0u);
+    EXPECT_LT(r.file->fileSize(), 4096u);
+    EXPECT_EQ(r.file->view().size(), r.file->fileSize());
+    EXPECT_EQ(r.file->view().u8z(r.file->view().size() - 1), '\n');
+    EXPECT_FALSE(r.file->changedWhileRead());
 }
 
 TEST(ChangedFile, OnlyRegularFilesAreOpenedForReading) {

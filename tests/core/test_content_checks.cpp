@@ -272,26 +272,26 @@ TEST(ContentChecks, TakePartInMatchingOnBothSearchPaths) {
 
     FakePeeker tar(TarHeader(true));
     const ContentChecks yes(ByteView(gzip), &tar);
-    EXPECT_EQ(MatchHeaderSignaturesDirect(header, text, false, t, &yes), (V{0, 1, 2}));
+    EXPECT_EQ(MatchHeaderSignaturesDirect(header, text, false, t, nullptr, &yes), (V{0, 1, 2}));
     ContentStringIndex index(t);
     index.prepare();
-    EXPECT_EQ(MatchHeaderSignatures(header, text, false, t, index, &yes), (V{0, 1, 2}));
+    EXPECT_EQ(MatchHeaderSignatures(header, text, false, t, index, nullptr, &yes), (V{0, 1, 2}));
     EXPECT_EQ(AnalyzeFileHeader(ByteView(gzip), false, t, index, &tar), (V{0, 1, 2}));
 
     FakePeeker text_(std::string("just text"));
     const ContentChecks no(ByteView(gzip), &text_);
-    EXPECT_EQ(MatchHeaderSignaturesDirect(header, text, false, t, &no), (V{0}));
-    EXPECT_EQ(MatchHeaderSignatures(header, text, false, t, index, &no), (V{0}));
+    EXPECT_EQ(MatchHeaderSignaturesDirect(header, text, false, t, nullptr, &no), (V{0}));
+    EXPECT_EQ(MatchHeaderSignatures(header, text, false, t, index, nullptr, &no), (V{0}));
     // Without a checker no check holds; the literal text "{STREAM:TAR}" in the
     // file is not taken for one either.
     EXPECT_EQ(MatchHeaderSignatures(header, text + "{STREAM:TAR}", false, t, index), (V{0}));
     // Skipping the content skips the strings but not the checks.
-    EXPECT_EQ(MatchHeaderSignatures(header, "", true, t, index, &yes), (V{0, 1, 2}));
-    EXPECT_EQ(MatchHeaderSignatures(header, "", true, t, index, &no), (V{0}));
-    EXPECT_EQ(MatchHeaderSignaturesDirect(header, "", true, t, &no), (V{0}));
+    EXPECT_EQ(MatchHeaderSignatures(header, "", true, t, index, nullptr, &yes), (V{0, 1, 2}));
+    EXPECT_EQ(MatchHeaderSignatures(header, "", true, t, index, nullptr, &no), (V{0}));
+    EXPECT_EQ(MatchHeaderSignaturesDirect(header, "", true, t, nullptr, &no), (V{0}));
     EXPECT_EQ(AnalyzeFileHeader(ByteView(gzip), true, t, index, &text_), (V{0}));
     ContentStringIndex fresh(t);  // the first search, before the index is built
-    EXPECT_EQ(MatchHeaderSignatures(header, "", true, t, fresh, &no), (V{0}));
+    EXPECT_EQ(MatchHeaderSignatures(header, "", true, t, fresh, nullptr, &no), (V{0}));
     EXPECT_FALSE(ContentChecks(ByteView(gzip), &tar).holds("{no-such-check}"));
     EXPECT_FALSE(ContentChecks(ByteView(gzip), &tar).holds("stream:tar"));
 }

@@ -174,12 +174,14 @@ TEST_F(RenameOfferShipped, WrongNamesStillGetTheirOffer) {
     }
 }
 
-TEST_F(RenameOfferShipped, WeakWordsStillOfferForAFileWithoutExtensionOrOfAnotherKind) {
-    // The words name a unit; a binary extension or none is no text format to keep.
+TEST_F(RenameOfferShipped, AUnitIsOfferedItsExtensionUnderAnotherName) {
+    // A unit file is told by its sections (its structure, not loose words):
+    // a binary extension, none, or plain text's is offered the unit's own.
     const std::string unit = "[Unit]\nDescription=Demo\n";
     EXPECT_TRUE(Offer(unit, "demo").has_value());
     EXPECT_TRUE(Offer(unit, "demo.png").has_value());
-    EXPECT_EQ(Offer(unit, "demo.txt"), std::nullopt);
+    EXPECT_EQ(Offer(unit, "demo.txt"), std::optional<std::string>(".target"));
+    EXPECT_EQ(Offer(unit, "demo.target"), std::nullopt);
 }
 
 TEST_F(RenameOfferShipped, ABinaryFileUnderATextNameIsNotWeakText) {

@@ -22,6 +22,7 @@ def test_two_workers_give_the_cli_records_in_list_order(tmp_path):
     paths = sorted(str(p) for p in FIXTURES.iterdir() if p.is_file())
     # Not sorted: the output must follow the list, not the order the
     # workers finish in; one path that is missing.
+    at = len(paths[1::2])  # where the missing file stands in the list
     paths = paths[1::2] + [str(tmp_path / "missing.bin")] + paths[0::2]
     listing = tmp_path / "list.txt"
     listing.write_text("".join(p + "\n" for p in paths))
@@ -40,5 +41,5 @@ def test_two_workers_give_the_cli_records_in_list_order(tmp_path):
     assert [r["path"] for r in got] == paths
     for g, w in zip(got, want):
         assert without_times(g) == without_times(w), g["path"]
-    missing = got[len(paths) // 2]
-    assert set(missing) == {"path", "error"}
+    missing = got[at]
+    assert set(missing) == {"schema_version", "path", "error"}

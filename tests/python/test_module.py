@@ -77,7 +77,7 @@ def test_bytes_give_the_files_record_without_its_times(fixtures):
         for buf in (data, bytearray(data), memoryview(data)):
             got = kestrix.analyze_bytes(buf, name, hardcore=True)
             assert got["path"] == name
-            assert got["content"]["created"] == got["content"]["modified"] == got["content"]["accessed"] == "-"
+            assert got["content"]["created"] is got["content"]["modified"] is got["content"]["accessed"] is None
             assert not any(got["content"]["attributes"].values())
             for key in ["size", "extension", "extension_info", "analysis", "pe"]:
                 assert got[key] == on_disk[key], (name, key)
@@ -101,7 +101,7 @@ def test_errors_carry_the_cli_text(tmp_path):
         cases.append(pathlib.Path("/dev/null"))  # not a regular file
     for path in cases:
         want = cli_records([], [path])[0]
-        assert set(want) == {"path", "error"}
+        assert set(want) == {"schema_version", "path", "error"}
         with pytest.raises(OSError) as caught:
             kestrix.analyze(path)
         assert str(caught.value) == want["error"]
