@@ -46,10 +46,10 @@ def name_extension(path):
     return base.rpartition(".")[2].lower() if "." in base else ""
 
 
-def walk(roots, max_bytes):
+def walk(roots, max_bytes, skip_dirs=()):
     for root in roots:
         for folder, dirs, files in os.walk(root):
-            dirs.sort()
+            dirs[:] = sorted(d for d in dirs if d not in skip_dirs)
             for name in sorted(files):
                 p = os.path.join(folder, name)
                 if "\n" in p:

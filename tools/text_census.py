@@ -70,19 +70,7 @@ def fetch_sources(dest, packages):
 
 
 def walk(roots, max_bytes):
-    for root in roots:
-        for folder, dirs, files in os.walk(root):
-            dirs[:] = sorted(d for d in dirs if d not in SKIP_DIRS)
-            for name in sorted(files):
-                p = os.path.join(folder, name)
-                if "\n" in p:
-                    continue
-                try:
-                    st = os.lstat(p)
-                except OSError:
-                    continue
-                if st.st_mode & 0o170000 == 0o100000 and 0 < st.st_size <= max_bytes and os.access(p, os.R_OK):
-                    yield p
+    return hc.walk(roots, max_bytes, SKIP_DIRS)
 
 
 def pick(roots, per_ext, max_bytes):
