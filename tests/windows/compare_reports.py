@@ -9,7 +9,13 @@ equal field by field except:
   - the three times, which each system reads from its own clock and zone
     rules;
   - the "archive" attribute, which only Windows has (Wine sets it on every
-    file, as Windows does for a file that has not been backed up).
+    file, as Windows does for a file that has not been backed up);
+  - the header analysis (matches, best match, rename offer) of a stream that
+    only the Linux build can look into: the Windows build has zlib alone, so
+    an xz, lzip, LZMA, bzip2 or Zstandard file is named by its compressor
+    there (see the README);
+  - the last digits of a floating-point value (entropy), which the two C
+    libraries may round differently: equal within a relative 1e-12.
 Exit status 0 when all records agree, 1 otherwise.
 """
 import argparse
@@ -18,6 +24,9 @@ import subprocess
 import sys
 
 TIME_FIELDS = ("created", "modified", "accessed")
+# What the Windows build names by the compressor only: the magic of xz,
+# lzip, LZMA ("alone"), bzip2 and Zstandard streams.
+LINUX_ONLY_STREAMS = ("FD377A585A00", "4C5A4950", "5D0000", "425A68", "28B52FFD")
 
 
 def run(cmd, env=None):
@@ -35,6 +44,8 @@ def comparable(record):
     r = json.loads(json.dumps(record))
     r.pop("path", None)
     content = r.get("content")
+    if isinstance(content, dict) and str(content.get("first_bytes_hex", "")).replace(" ", "").startswith(LINUX_ONLY_STREAMS):
+        r.pop("analysis", None)
     if isinstance(content, dict):
         for f in TIME_FIELDS:
             content.pop(f, None)
@@ -52,6 +63,9 @@ def differences(a, b, where=""):
     elif isinstance(a, list) and isinstance(b, list) and len(a) == len(b):
         for i, (x, y) in enumerate(zip(a, b)):
             yield from differences(x, y, f"{where}[{i}]")
+    elif isinstance(a, float) and isinstance(b, float):
+        if abs(a - b) > 1e-12 * max(abs(a), abs(b), 1.0):
+            yield f"{where}: Linux {a!r} / Windows {b!r}"
     elif a != b:
         yield f"{where}: Linux {json.dumps(a)[:120]} / Windows {json.dumps(b)[:120]}"
 
