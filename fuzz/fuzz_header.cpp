@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/blocks.h"
+#include "core/content_checks.h"
 #include "core/header_match.h"
 #include "fuzz/shipped_blocks.h"
 
@@ -55,7 +56,9 @@ void CheckRanking(const std::vector<std::uint32_t>& matches, const std::string& 
     const std::string display = kx::ExtensionDisplay(best.Extensions);
     const bool preferred = !shown.empty() && display.find(shown) != std::string::npos;
     if (!preferred)
-        for (std::uint32_t k : matches) Check(table.HeaderHexList[k].size() <= table.HeaderHexList[matches[*rank.Best]].size());
+        for (std::uint32_t k : matches)
+            Check(kx::SignatureRankLength(table.HeaderHexList[k]) <=
+                  kx::SignatureRankLength(table.HeaderHexList[matches[*rank.Best]]));
 
     // The rename decision for a file in a folder with that extension.
     const std::string path = "/tmp/dir.d/file" + shown;
@@ -80,9 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string content = kx::MakeContentText(file);
     Check(hex.size() == 2 * std::min<std::size_t>(size, kx::HeaderWindowBytes));
     const kx::TextStructure structure = kx::ReadTextStructure(file);
+    const kx::ContentChecks checks(file);  // no stream decoders here: those checks never hold
     for (const bool skip : {false, true}) {
-        const auto fast = kx::MatchHeaderSignatures(hex, content, skip, table, *t.index, &structure);
-        Check(fast == kx::MatchHeaderSignaturesDirect(hex, content, skip, table, &structure));
+        const auto fast = kx::MatchHeaderSignatures(hex, content, skip, table, *t.index, &structure, &checks);
+        Check(fast == kx::MatchHeaderSignaturesDirect(hex, content, skip, table, &structure, &checks));
         Check(fast == kx::AnalyzeFileHeader(file, skip, table, *t.index));
         if (skip) continue;
         // The file's own best extension, an unrelated one, and none.
