@@ -59,7 +59,12 @@ def extension_tokens(display):
 
 
 def names_extension(match, ext):
-    return match is not None and ext.upper() in extension_tokens(match["extensions"])
+    """Whether the match gives `ext`, also as the last part of a compound
+    extension (".TAR.GZ" names a .gz file's own extension)."""
+    if match is None:
+        return False
+    want = ext.upper()
+    return any(t == want or t.endswith("." + want) for t in extension_tokens(match["extensions"]))
 
 
 def rename_offered(record, match):
