@@ -78,20 +78,20 @@ def zsh_escape(text):
 
 
 def zsh(options):
-    specs = []
+    arg_lines = []
     for names, value, desc in options:
         d = zsh_escape(desc)
         for n in names:
             if value is None:
-                spec = f"{n}[{d}]"
+                arg_line = f"{n}[{d}]"
             else:
                 action = "_files" if value in PATH_VALUES else " "
                 suffix = "=" if n.startswith("--") else "+"
-                spec = f"{n}{suffix}[{d}]:{value}:{action}"
-            specs.append(f"  '{spec}'")
-    specs.append("  '*:file:_files'")
+                arg_line = f"{n}{suffix}[{d}]:{value}:{action}"
+            arg_lines.append(f"  '{arg_line}'")
+    arg_lines.append("  '*:file:_files'")
     return "#compdef kestrix-cli\n# zsh completion for kestrix-cli (made from kestrix-cli --help)\n" \
-           "_arguments -s -S \\\n" + " \\\n".join(specs) + "\n"
+           "_arguments -s -S \\\n" + " \\\n".join(arg_lines) + "\n"
 
 
 def fish(options):

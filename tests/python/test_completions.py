@@ -39,7 +39,7 @@ def bash_complete(*words):
 
 
 def test_bash(help_options):
-    got, spec = bash_complete("kestrix-cli", "-")
+    got, complete_line = bash_complete("kestrix-cli", "-")
     assert got == help_options
     got, _ = bash_complete("kestrix-cli", "--j")
     assert got == {"--json", "--jobs"}
@@ -48,7 +48,7 @@ def test_bash(help_options):
     for opt in ["-j", "--ext", "--files-from"]:
         assert bash_complete("kestrix-cli", opt, "")[0] == set()
     assert bash_complete("kestrix-cli", "--json", "")[0] == set()
-    assert "-o default" in spec and "-F _kestrix_cli" in spec
+    assert "-o default" in complete_line and "-F _kestrix_cli" in complete_line
 
 
 @pytest.mark.skipif(not shutil.which("fish"), reason="fish is not installed")
@@ -70,9 +70,9 @@ def test_fish(help_options, tmp_path):
 def test_zsh(help_options):
     text = open(os.path.join(DIR, "_kestrix-cli"), encoding="utf-8").read()
     assert text.startswith("#compdef kestrix-cli\n")
-    specs = re.findall(r"^  '(-[^\[=+]+)([=+]?)\[", text, re.M)
-    assert {name for name, _ in specs} == help_options
-    takes_value = {name for name, mark in specs if mark}
+    arg_lines = re.findall(r"^  '(-[^\[=+]+)([=+]?)\[", text, re.M)
+    assert {name for name, _ in arg_lines} == help_options
+    takes_value = {name for name, mark in arg_lines if mark}
     assert {"-j", "--jobs", "--ext", "--files-from"} <= takes_value
     assert not takes_value & {"--json", "-r", "-0", "--help"}
     assert re.search(r"^  '--files-from=\[[^]]*\]:LIST:_files' \\$", text, re.M)
