@@ -260,8 +260,8 @@ class Meaning:
             return False  # both name their media types, and they differ
         return any(o.name and r.name and similar(o.name, r.name) for o in self.records)
 
-    def first(self, field, order):
-        vals = [(order.get(r.source, 99), getattr(r, field)) for r in self.records
+    def first(self, field, order, records=None):
+        vals = [(order.get(r.source, 99), getattr(r, field)) for r in (self.records if records is None else records)
                 if getattr(r, field)]
         return min(vals, key=lambda v: v[0])[1] if vals else None
 
@@ -779,7 +779,11 @@ def render(m, iana, report):
         for x in r.mimes:
             if x not in mimes and x not in m.fixes.get("drop-mime", ()):
                 mimes.append(x)
-    notes = m.first("notes", NAME_ORDER)
+    # A record that came only through a type the fix tables take away
+    # describes that type's format (XHTML's notes under HTML).
+    dropped = m.fixes.get("drop-mime", ())
+    notes = m.first("notes", NAME_ORDER, [r for r in m.records
+                                          if not (r.mimes and all(x in dropped for x in r.mimes))])
     if len(mimes) > 1 and "text/plain" in mimes:
         mimes.remove("text/plain")  # said of every text file; the others are this format's own
     if not name:

@@ -146,6 +146,21 @@ class ExtensionRules(unittest.TestCase):
                 _, report = self.build(records, fixes=[bad])
                 self.assertEqual(len(report.unmatched_fixes), 1)
 
+    def test_a_record_met_only_through_a_dropped_type_gives_no_notes(self):
+        # A desktop database that lists .qzh under the XML variant's type as
+        # well: once the fix row takes that type away, the variant's notes
+        # are not shown under the plain format either.
+        records = [gx.Record("QZH", "Quill hypertext page", "file", ["text/x-quill"], notes="Plain Quill markup."),
+                   gx.Record("QZH", "Quill hypertext page", "shared-mime-info", ["application/x-quill+xml"],
+                             notes="QX stands for Quill XML.")]
+        drop = {"ext": "QZH", "meaning": "", "field": "drop-mime", "value": "application/x-quill+xml"}
+        for fixes, mime, notes in (([], "application/x-quill+xml <br> text/x-quill", "QX stands for Quill XML."),
+                                   ([drop], "text/x-quill", "Plain Quill markup.")):
+            with self.subTest(fixes=fixes):
+                blocks, report = self.build(records, fixes=fixes)
+                s = section(blocks, "QZH")
+                self.assertEqual((s["Nr"], s["MIME1"], s["GNotes1"]), ("1", mime, notes))
+
     def test_a_carrier_types_registration_links_only_the_carrier(self):
         records = [gx.Record("QZX", "Quokka 3D project", "file", ["application/xml"]),
                    gx.Record("QZY", "XML document", "shared-mime-info", ["application/xml"]),
