@@ -338,6 +338,17 @@ class ExtensionRules(unittest.TestCase):
         blocks, _ = self.build(records)
         self.assertEqual(section(blocks, "QZR")["Nr"], "1")
 
+    def test_linguist_data_languages_that_are_formats_keep_their_name(self):
+        cases = [("Gerber Image", "data", "Gerber PCB layer"), ("Ignore List", "data", "Ignore patterns"),
+                 ("Checksums", "data", "Checksum list"),
+                 # a syntax only: the purpose of the file is not known
+                 ("JSON", "data", "JSON data file"), ("XML", "data", "XML data file"),
+                 # the table is about data languages only
+                 ("Pure Data", "programming", "Pure Data source code")]
+        for name, kind, want in cases:
+            with self.subTest(name):
+                self.assertEqual(gx.linguist_name(name, kind), want)
+
     def test_program_table_names(self):
         cases = [("SAGA GIS Binary Grid (.sdat, .sg-grd-z)", "raster GIS data", "SAGA GIS Binary Grid"),
                  ("IRIS data (.PPI, .CAPPi etc)", "raster GIS data", "IRIS data"),
