@@ -73,9 +73,53 @@ def language(name):
     return LANGUAGE_ALIASES.get(name.casefold(), name)
 
 
+# Data languages of linguist's list that are formats of their own: the name
+# the format goes by, where "<language> data file" would read as a syntax
+# ("Gerber Image data file") or say less than the name does. Languages that
+# are only a syntax (JSON, XML, INI) keep "... data file": the files' purpose
+# is not known from the syntax alone.
+_LINGUIST_DATA_NAMES = {
+    "Adblock Filter List": "Ad-blocking filter list", "Altium Designer": "Altium Designer design",
+    "ApacheConf": "Apache HTTP Server configuration", "Cabal Config": "Cabal package settings",
+    "Checksums": "Checksum list", "C-ObjDump": "C disassembly (objdump output)",
+    "Cpp-ObjDump": "C++ disassembly (objdump output)", "D-ObjDump": "D disassembly (objdump output)",
+    "ObjDump": "Disassembly (objdump output)", "DNS Zone": "DNS zone file", "Darcs Patch": "Darcs patch",
+    "Debian Package Control File": "Debian package control file", "E-mail": "E-mail message",
+    "Dotenv": "Environment variable settings (dotenv)", "EditorConfig": "EditorConfig settings",
+    "FIGlet Font": "FIGlet font", "Gerber Image": "Gerber PCB layer", "Git Config": "Git settings",
+    "Glyph Bitmap Distribution Format": "Glyph Bitmap Distribution Format font",
+    "Godot Resource": "Godot Engine resource", "Graphviz (DOT)": "Graphviz DOT graph",
+    "IRC log": "IRC chat log", "Ignore List": "Ignore patterns", "Jest Snapshot": "Jest test snapshot",
+    "KiCad Layout": "KiCad PCB layout", "KiCad Legacy Layout": "KiCad PCB layout (legacy)",
+    "KiCad Schematic": "KiCad schematic", "LTspice Symbol": "LTspice symbol", "M3U": "M3U playlist",
+    "Microsoft Developer Studio Project": "Microsoft Developer Studio project",
+    "Microsoft Visual Studio Solution": "Visual Studio solution", "Option List": "Command-line option list",
+    "Pickle": "Python pickle", "Public Key": "Public key", "Python traceback": "Python traceback",
+    "Protocol Buffer Text Format": "Protocol Buffers text data", "ROS Interface": "ROS interface definition",
+    "Regular Expression": "Regular expression", "SELinux Policy": "SELinux policy",
+    "Simple File Verification": "Simple File Verification checksums (SFV)",
+    "Spline Font Database": "FontForge spline font database", "SubRip Text": "SubRip subtitles",
+    "Survex data": "Survex cave survey data", "TSPLIB data": "TSPLIB problem data",
+    "Unity3D Asset": "Unity asset (YAML)", "Valve Data Format": "Valve Data Format (KeyValues)",
+    "Wavefront Material": "Wavefront material library", "Wavefront Object": "Wavefront OBJ 3D model",
+    "Win32 Message File": "Windows message text", "Windows Registry Entries": "Windows Registry entries",
+    "World of Warcraft Addon Data": "World of Warcraft add-on table of contents",
+    "X BitMap": "X11 bitmap", "X PixMap": "X11 pixmap", "XML Property List": "Property list (XML)",
+    "OpenStep Property List": "Property list (OpenStep text)", "desktop": "Desktop entry",
+    "dircolors": "dircolors colour settings", "iCalendar": "iCalendar calendar",
+    "nanorc": "nano editor settings", "pkg-config": "pkg-config package metadata", "vCard": "vCard contact",
+    "WebVTT": "WebVTT subtitles", "Cue Sheet": "CD cue sheet", "COLLADA": "COLLADA 3D scene",
+    "GEDCOM": "GEDCOM genealogy data", "Web Ontology Language": "OWL ontology",
+    "JSONLD": "JSON-LD linked data", "Eagle": "EAGLE PCB design",
+    "IFC": "Industry Foundation Classes building model", "Pure Data": "Pure Data patch",
+}
+
+
 def linguist_name(lang, kind):
     if lang == "Text":
         return "Plain text"
+    if kind == "data" and lang in _LINGUIST_DATA_NAMES:
+        return _LINGUIST_DATA_NAMES[lang]
     return "%s %s" % (language(lang), _LINGUIST_WORDS.get(kind, "file"))
 
 
@@ -260,8 +304,8 @@ class Meaning:
             return False  # both name their media types, and they differ
         return any(o.name and r.name and similar(o.name, r.name) for o in self.records)
 
-    def first(self, field, order):
-        vals = [(order.get(r.source, 99), getattr(r, field)) for r in self.records
+    def first(self, field, order, records=None):
+        vals = [(order.get(r.source, 99), getattr(r, field)) for r in (self.records if records is None else records)
                 if getattr(r, field)]
         return min(vals, key=lambda v: v[0])[1] if vals else None
 
@@ -779,7 +823,11 @@ def render(m, iana, report):
         for x in r.mimes:
             if x not in mimes and x not in m.fixes.get("drop-mime", ()):
                 mimes.append(x)
-    notes = m.first("notes", NAME_ORDER)
+    # A record that came only through a type the fix tables take away
+    # describes that type's format (XHTML's notes under HTML).
+    dropped = m.fixes.get("drop-mime", ())
+    notes = m.first("notes", NAME_ORDER, [r for r in m.records
+                                          if not (r.mimes and all(x in dropped for x in r.mimes))])
     if len(mimes) > 1 and "text/plain" in mimes:
         mimes.remove("text/plain")  # said of every text file; the others are this format's own
     if not name:

@@ -146,6 +146,21 @@ class ExtensionRules(unittest.TestCase):
                 _, report = self.build(records, fixes=[bad])
                 self.assertEqual(len(report.unmatched_fixes), 1)
 
+    def test_a_record_met_only_through_a_dropped_type_gives_no_notes(self):
+        # A desktop database that lists .qzh under the XML variant's type as
+        # well: once the fix row takes that type away, the variant's notes
+        # are not shown under the plain format either.
+        records = [gx.Record("QZH", "Quill hypertext page", "file", ["text/x-quill"], notes="Plain Quill markup."),
+                   gx.Record("QZH", "Quill hypertext page", "shared-mime-info", ["application/x-quill+xml"],
+                             notes="QX stands for Quill XML.")]
+        drop = {"ext": "QZH", "meaning": "", "field": "drop-mime", "value": "application/x-quill+xml"}
+        for fixes, mime, notes in (([], "application/x-quill+xml <br> text/x-quill", "QX stands for Quill XML."),
+                                   ([drop], "text/x-quill", "Plain Quill markup.")):
+            with self.subTest(fixes=fixes):
+                blocks, report = self.build(records, fixes=fixes)
+                s = section(blocks, "QZH")
+                self.assertEqual((s["Nr"], s["MIME1"], s["GNotes1"]), ("1", mime, notes))
+
     def test_a_carrier_types_registration_links_only_the_carrier(self):
         records = [gx.Record("QZX", "Quokka 3D project", "file", ["application/xml"]),
                    gx.Record("QZY", "XML document", "shared-mime-info", ["application/xml"]),
@@ -322,6 +337,17 @@ class ExtensionRules(unittest.TestCase):
                    gx.Record("QZR", gx.lexer_name("Perl6"), "pygments", hints=["text/x-perl6"])]
         blocks, _ = self.build(records)
         self.assertEqual(section(blocks, "QZR")["Nr"], "1")
+
+    def test_linguist_data_languages_that_are_formats_keep_their_name(self):
+        cases = [("Gerber Image", "data", "Gerber PCB layer"), ("Ignore List", "data", "Ignore patterns"),
+                 ("Checksums", "data", "Checksum list"),
+                 # a syntax only: the purpose of the file is not known
+                 ("JSON", "data", "JSON data file"), ("XML", "data", "XML data file"),
+                 # the table is about data languages only
+                 ("Pure Data", "programming", "Pure Data source code")]
+        for name, kind, want in cases:
+            with self.subTest(name):
+                self.assertEqual(gx.linguist_name(name, kind), want)
 
     def test_program_table_names(self):
         cases = [("SAGA GIS Binary Grid (.sdat, .sg-grd-z)", "raster GIS data", "SAGA GIS Binary Grid"),
