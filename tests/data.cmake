@@ -6,7 +6,7 @@
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
   add_test(NAME data_blocks_valid
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/validate_blocks.py
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/gen/validate_blocks.py
                    ${CMAKE_SOURCE_DIR}/data/blocks
                    --min-extensions 6500 --min-headers 3000 --min-pe 1576)
   add_test(NAME data_validators_reject_broken_blocks

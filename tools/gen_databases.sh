@@ -75,12 +75,12 @@ for f in Contents-amd64.gz dep11/Components-amd64.yml.gz binary-amd64/Packages.x
     [ -f "$WORK/$(basename "$f")" ] || curl -sSf -o "$WORK/$(basename "$f")" "$ARCHIVE/$f"
 done
 # Packages that install usr/share/mime/packages/*.xml (found through the
-# contents indexes; the list with versions is tools/ext_mime_packages.txt),
+# contents indexes; the list with versions is tools/gen/ext_mime_packages.txt),
 # and GtkSourceView's language definitions.
 if [ ! -d "$WORK/mimexml" ]; then
     mkdir -p "$WORK/debs" "$WORK/mimexml"
     # shellcheck disable=SC2046
-    (cd "$WORK/debs" && apt-get download -qq $(cat "$ROOT/tools/ext_mime_packages.txt") \
+    (cd "$WORK/debs" && apt-get download -qq $(cat "$ROOT/tools/gen/ext_mime_packages.txt") \
         libgtksourceview-5-common=5.6.2-1 >/dev/null)
     for d in "$WORK"/debs/*.deb; do
         p=$(basename "$d"); p=${p%%_*}
@@ -127,28 +127,29 @@ done
 node --input-type=module -e "
 import * as L from 'file://$(echo "$WORK"/npm/linguist-languages-*/package/index.js)';
 process.stdout.write(JSON.stringify(Object.fromEntries(Object.entries(L))));" > "$WORK/linguist.json"
-perl "$ROOT/tools/exiftool_types.pl" > "$WORK/exiftool.tsv"
+perl "$ROOT/tools/gen/exiftool_types.pl" > "$WORK/exiftool.tsv"
 
 echo "== generating"
 # The curated tables: the main one, then the per-topic ones, most common first;
 # then, each after its marker, the company tables, the join tables (meanings
 # that sources name differently but that are one format) and the fix tables
 # (one wrong field of a sourced meaning, set right).
-set -- "$ROOT/tools/curated_extensions.tsv"
-for dir in curated_common --companies curated_companies --joins curated_joins --fixes curated_fixes; do
+CURATED=$ROOT/tools/gen/curated
+set -- "$CURATED/extensions.tsv"
+for dir in common --companies companies --joins joins --fixes fixes; do
     case $dir in
         --*) set -- "$@" "$dir" ;;
-        *) for f in "$ROOT/tools/$dir"/*.tsv; do [ -e "$f" ] && set -- "$@" "$f"; done ;;
+        *) for f in "$CURATED/$dir"/*.tsv; do [ -e "$f" ] && set -- "$@" "$f"; done ;;
     esac
 done
 # Reviewed name parts that the contents index shows after a dot but that are
 # not extensions (version parts, words): left out of the coverage ranking.
 NOT_EXTENSIONS=
-for f in "$ROOT"/tools/not_extensions/*.tsv; do
+for f in "$CURATED"/not_extensions/*.tsv; do
     [ -e "$f" ] && NOT_EXTENSIONS="$NOT_EXTENSIONS $f"
 done
 # shellcheck disable=SC2086
-python3 "$ROOT/tools/gen_databases.py" \
+python3 "$ROOT/tools/gen/gen_databases.py" \
     --file-magic "$WORK/src/file/magic/Magdir" \
     --binwalk-magic /usr/lib/python3/dist-packages/binwalk/magic \
     --puremagic /usr/lib/python3/dist-packages/puremagic/magic_data.json \
@@ -173,6 +174,6 @@ python3 "$ROOT/tools/gen_databases.py" \
     --packages-index "$WORK/Packages.xz" \
     --not-extensions $NOT_EXTENSIONS \
     --curated "$@" \
-    --curated-headers "$ROOT/tools/curated_headers.tsv" \
+    --curated-headers "$CURATED/headers.tsv" \
     --out "$ROOT/data/blocks"
-python3 "$ROOT/tools/validate_blocks.py" "$ROOT/data/blocks"
+python3 "$ROOT/tools/gen/validate_blocks.py" "$ROOT/data/blocks"
