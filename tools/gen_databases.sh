@@ -130,25 +130,8 @@ process.stdout.write(JSON.stringify(Object.fromEntries(Object.entries(L))));" > 
 perl "$ROOT/tools/gen/exiftool_types.pl" > "$WORK/exiftool.tsv"
 
 echo "== generating"
-# The curated tables: the main one, then the per-topic ones, most common first;
-# then, each after its marker, the company tables, the join tables (meanings
-# that sources name differently but that are one format) and the fix tables
-# (one wrong field of a sourced meaning, set right).
-CURATED=$ROOT/tools/gen/curated
-set -- "$CURATED/extensions.tsv"
-for dir in common --companies companies --joins joins --fixes fixes; do
-    case $dir in
-        --*) set -- "$@" "$dir" ;;
-        *) for f in "$CURATED/$dir"/*.tsv; do [ -e "$f" ] && set -- "$@" "$f"; done ;;
-    esac
-done
-# Reviewed name parts that the contents index shows after a dot but that are
-# not extensions (version parts, words): left out of the coverage ranking.
-NOT_EXTENSIONS=
-for f in "$CURATED"/not_extensions/*.tsv; do
-    [ -e "$f" ] && NOT_EXTENSIONS="$NOT_EXTENSIONS $f"
-done
-# shellcheck disable=SC2086
+# The curated tables (tools/gen/curated) are read in the order that
+# tools/gen/curated.py lists them.
 python3 "$ROOT/tools/gen/gen_databases.py" \
     --file-magic "$WORK/src/file/magic/Magdir" \
     --binwalk-magic /usr/lib/python3/dist-packages/binwalk/magic \
@@ -172,8 +155,5 @@ python3 "$ROOT/tools/gen/gen_databases.py" \
     --highlight-languages /usr/share/highlight/langDefs \
     --contents "$WORK/Contents-amd64.gz" \
     --packages-index "$WORK/Packages.xz" \
-    --not-extensions $NOT_EXTENSIONS \
-    --curated "$@" \
-    --curated-headers "$CURATED/headers.tsv" \
     --out "$ROOT/data/blocks"
 python3 "$ROOT/tools/gen/validate_blocks.py" "$ROOT/data/blocks"

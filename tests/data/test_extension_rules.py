@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "gen"))
 
+import curated as curated_tables  # noqa: E402
 import ext_programs  # noqa: E402
 import ext_sources  # noqa: E402
 import gen_databases as gd  # noqa: E402
@@ -115,12 +116,24 @@ class ExtensionRules(unittest.TestCase):
             with open(path, "w", encoding="utf-8") as f:
                 f.write("# comment\next\tname\tid\nQZA\tQuail archive\t\t\nQZB\tQuail bin\t\t7F45\n")
             with self.assertRaises(SystemExit) as cm:
-                gd.read_curated([path])
+                curated_tables.read([path])
             self.assertIn("QZB", str(cm.exception))
             with open(path, "w", encoding="utf-8") as f:
                 f.write("ext\tname\tid\nQZA\tQuail archive\t\t\nQZC\tQuail cab\n")
-            self.assertEqual(gd.read_curated([path]), [{"ext": "QZA", "name": "Quail archive", "id": ""},
-                                                      {"ext": "QZC", "name": "Quail cab", "id": ""}])
+            self.assertEqual(curated_tables.read([path]), [{"ext": "QZA", "name": "Quail archive", "id": ""},
+                                                           {"ext": "QZC", "name": "Quail cab", "id": ""}])
+
+    def test_every_curated_table_has_a_place_in_the_precedence_lists(self):
+        self.assertEqual(curated_tables.unlisted(), ([], [], []))
+        with tempfile.TemporaryDirectory() as d:
+            for name in [n for names in curated_tables.LISTS for n in names] + ["owners/stray.tsv"]:
+                os.makedirs(os.path.dirname(os.path.join(d, name)), exist_ok=True)
+                open(os.path.join(d, name), "w").close()
+            os.remove(os.path.join(d, curated_tables.FIXES[0]))
+            self.assertEqual(curated_tables.unlisted(d), (["owners/stray.tsv"], [curated_tables.FIXES[0]], []))
+            with self.assertRaises(SystemExit) as cm:
+                curated_tables.paths(curated_tables.JOINS, d)
+            self.assertIn("owners/stray.tsv", str(cm.exception))
 
     def test_fix_rows_set_one_field_of_a_sourced_meaning(self):
         def fix(meaning, field, value, ext="QZV"):

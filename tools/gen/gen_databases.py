@@ -4,7 +4,6 @@ the report. Normally run through gen_databases.sh, which fetches the
 sources first."""
 
 import argparse
-import csv
 import json
 import os
 import re
@@ -15,6 +14,7 @@ GENERIC_TYPES = {"text/plain", "application/octet-stream"}
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import curated                       # noqa: E402
 import gen_extensions as gx          # noqa: E402
 import gen_headersigs                # noqa: E402
 import gen_pesigs                    # noqa: E402
@@ -54,22 +54,6 @@ def smi_opening(info):
     return gx.common_opening(openings)
 
 
-def read_curated(paths):
-    """The rows of the curated tables, in the order given (each table has
-    its own header line; earlier rows count as more common)."""
-    out = []
-    for path in paths:
-        with open(path, encoding="utf-8", newline="") as f:
-            rows = [r for r in csv.reader(f, delimiter="\t") if r and not r[0].startswith("#")]
-        header, rows = rows[0], rows[1:]
-        for r in rows:
-            if any(v.strip() for v in r[len(header):]):
-                # A stray tab moves a value into a column nobody reads.
-                raise SystemExit("%s: row with more columns than the header: %s" % (path, "\t".join(r)))
-        out += [dict(zip(header, r + [""] * (len(header) - len(r)))) for r in rows]
-    return out
-
-
 def mime_notes(mime, types):
     info = types.get(mime)
     if not info:
@@ -85,9 +69,9 @@ def mime_notes(mime, types):
     return " ".join(notes) or None
 
 
-def derived_records(a, records, curated, report):
+def derived_records(a, records, curated_rows, report):
     known = {gx.clean_extension(r.ext) for r in records if r.name or r.mimes} | \
-        {gx.clean_extension(r["ext"]) for r in curated} | \
+        {gx.clean_extension(r["ext"]) for r in curated_rows} | \
         ext_contents.read_not_extensions(a.not_extensions or [])  # reviewed: no extension at all
     counts = ext_contents.count(a.contents)
     out = []
@@ -118,14 +102,14 @@ def _with_kind(name, kind):
     return name if " " in name else "%s %s" % (name, kind)
 
 
-def program_records(a, records, curated, report):
+def program_records(a, records, curated_rows, report):
     """Meanings from the format tables of FFmpeg, GDAL, Open Babel,
     ImageMagick, Assimp, SoX, GPSBabel, LibreOffice, FreeCAD, Vim's syntax
     files and highlight, for extensions that no other source names (these
     programs list many rare formats; a common extension keeps its sourced
     meanings)."""
     known = {gx.clean_extension(r.ext) for r in records if r.name or r.mimes} | \
-        {gx.clean_extension(r["ext"]) for r in curated}
+        {gx.clean_extension(r["ext"]) for r in curated_rows}
     R = gx.Record
     out = []
 
@@ -262,11 +246,10 @@ def further_records(a, types, aliases, icon_of, report):
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     for opt in ("file-magic", "binwalk-magic", "puremagic", "shared-mime", "mime-db",
-                "media-types", "ruby-mime-types", "linguist", "exiftool", "userdb",
-                "curated-headers", "out"):
+                "media-types", "ruby-mime-types", "linguist", "exiftool", "userdb", "out"):
         ap.add_argument("--" + opt, required=True)
-    ap.add_argument("--curated", required=True, nargs="+",
-                    help="the curated extension tables, most common first")
+    ap.add_argument("--curated", default=curated.CURATED_DIR,
+                    help="the folder of the curated tables (read in the order curated.py lists them)")
     # Further extension sources (each optional, so that the header and PE
     # blocks can be rebuilt without them).
     ap.add_argument("--program-tables", help="where the format tables of ffmpeg, gdalinfo/ogrinfo, "
@@ -276,23 +259,17 @@ def main():
     ap.add_argument("--freecad-modules", help="FreeCAD's Mod folder (its modules' Init.py files)")
     ap.add_argument("--highlight-filetypes", help="highlight's filetypes.conf")
     ap.add_argument("--highlight-languages", help="highlight's langDefs folder")
-    ap.add_argument("--companies", nargs="*", help="company tables: extension, meaning (empty for "
-                    "the first), company and its web address")
-    ap.add_argument("--joins", nargs="*", help="join tables: extension, a meaning, and another "
-                    "meaning (name or media type) that is the same format")
-    ap.add_argument("--fixes", nargs="*", help="fix tables: extension, meaning, field (name, bytes, "
-                    "link, drop-mime) and its value")
     ap.add_argument("--mime-packages", help="folder of <package>/usr/share/mime/packages/*.xml")
     ap.add_argument("--desktop-programs", help="the archive's AppStream data (Components-*.yml.gz)")
     ap.add_argument("--gtksourceview", help="folder of GtkSourceView *.lang definitions")
     ap.add_argument("--pygments", action="store_true", help="read the installed Pygments lexers")
     ap.add_argument("--vim-filetypes", help="Vim's filetype.vim")
     ap.add_argument("--contents", help="the archive's contents index, for the coverage report")
-    ap.add_argument("--not-extensions", nargs="*", help="reviewed lists of name parts that the "
-                    "contents index shows after a dot but that are not extensions")
     ap.add_argument("--packages-index", help="the archive's Packages index: with --contents, derives "
                     "meanings of frequent unknown extensions that one package ships")
     a = ap.parse_args()
+    a.not_extensions = curated.paths(curated.NOT_EXTENSIONS, a.curated)
+    a.curated_headers, = curated.paths([curated.HEADERS], a.curated)
     report = Report()
 
     types = shared_mime.read_types(a.shared_mime)
@@ -308,9 +285,9 @@ def main():
         mime_exts[t] = [e for e in map(shared_mime.glob_extension, info["globs"]) if e]
     for t, v in mdb.items():
         mime_exts.setdefault(t, v.get("extensions", []))
-    curated = read_curated(a.curated)
+    extension_rows = curated.read(curated.paths(curated.EXTENSIONS, a.curated))
     common = {}
-    for i, row in enumerate(curated):
+    for i, row in enumerate(extension_rows):
         common.setdefault(row["ext"].upper(), i)
 
     # Header signatures.
@@ -393,16 +370,16 @@ def main():
             records.append(R(ext, name, "puremagic", [mime] if mime else []))
     records += further_records(a, types, aliases, icon_of, report)
     if a.contents and a.packages_index:
-        records += derived_records(a, records, curated, report)
+        records += derived_records(a, records, extension_rows, report)
     if a.program_tables:
-        records += program_records(a, records, curated, report)
+        records += program_records(a, records, extension_rows, report)
     gx.ALIASES.update(aliases)
     if a.desktop_programs:
         gx.PROGRAMS.update(ext_sources.desktop_programs(a.desktop_programs))
-    companies = read_curated(a.companies) if a.companies else []
-    joins = read_curated(a.joins) if a.joins else []
-    fixes = read_curated(a.fixes) if a.fixes else []
-    ext_blocks = gx.build(records, curated, iana, report, companies, joins, fixes)
+    companies = curated.read(curated.paths(curated.OWNERS, a.curated))
+    joins = curated.read(curated.paths(curated.JOINS, a.curated))
+    fixes = curated.read(curated.paths(curated.FIXES, a.curated))
+    ext_blocks = gx.build(records, extension_rows, iana, report, companies, joins, fixes)
     if report.unmatched_joins:
         sys.exit("join rows that do not name two meanings of their extension: " +
                  ", ".join(report.unmatched_joins))
