@@ -16,9 +16,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import curated as curated_tables  # noqa: E402
 import ext_programs  # noqa: E402
 import ext_sources  # noqa: E402
-import gen_databases as gd  # noqa: E402
 import gen_extensions as gx  # noqa: E402
 from kxtext import Report  # noqa: E402
+from sources import programs, shared_mime_info  # noqa: E402
 
 
 def curated(ext, name, mime="", company="", url=""):
@@ -288,11 +288,11 @@ class ExtensionRules(unittest.TestCase):
 
         def info(*matches):
             return {"magic": [ET.Element("{%s}match" % ns, m) for m in matches]}
-        self.assertIsNone(gd.smi_opening(info({"type": "string", "value": "Summary: ", "offset": "0"},
+        self.assertIsNone(shared_mime_info.opening(info({"type": "string", "value": "Summary: ", "offset": "0"},
                                               {"type": "string", "value": "%define ", "offset": "0"})))
-        self.assertIsNone(gd.smi_opening(info({"type": "string", "value": "[Unit]", "offset": "0:256"},
+        self.assertIsNone(shared_mime_info.opening(info({"type": "string", "value": "[Unit]", "offset": "0:256"},
                                               {"type": "string", "value": "[Unit]", "offset": "0"})))
-        self.assertEqual(gd.smi_opening(info({"type": "string", "value": "\\x89PNG", "offset": "0"})),
+        self.assertEqual(shared_mime_info.opening(info({"type": "string", "value": "\\x89PNG", "offset": "0"})),
                          ids(b"\x89PNG"))
 
     def test_a_shared_type_joins_only_records_of_one_format(self):
@@ -369,7 +369,7 @@ class ExtensionRules(unittest.TestCase):
                  ("ACE2", "raster GIS data", "ACE2 raster GIS data"),
                  ("MP2/3 (MPEG audio layer 2/3)", "media file", "MP2/3 (MPEG audio layer 2/3)")]
         for name, kind, want in cases:
-            self.assertEqual(gd._with_kind(name, kind), want, name)
+            self.assertEqual(programs.with_kind(name, kind), want, name)
 
     def test_imagemagick_formats_that_are_kinds_of_files(self):
         rows = [["CUT", "CUT", "r--", "DR Halo"],

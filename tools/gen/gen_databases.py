@@ -1,249 +1,44 @@
 #!/usr/bin/env python3
 """Regenerates the three shipped databases from unpacked sources and prints
 the report. Normally run through gen_databases.sh, which fetches the
-sources first."""
+sources first.
+
+The steps: the curated tables (curated.py); each source's load() (the
+modules of sources/), media types first since the others are classified by
+them; the header signatures (gen_headersigs); the merge of the extension
+records with the curated tables (gen_extensions.build); the PE signatures
+(gen_pesigs); the blocks written; the report."""
 
 import argparse
-import json
 import os
-import re
 import sys
-
-# Types that every file may carry; no signature identifies them.
-GENERIC_TYPES = {"text/plain", "application/octet-stream"}
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import curated                       # noqa: E402
+import ext_contents                  # noqa: E402
 import gen_extensions as gx          # noqa: E402
 import gen_headersigs                # noqa: E402
 import gen_pesigs                    # noqa: E402
 import shared_mime                   # noqa: E402
-import ext_contents                  # noqa: E402
-import ext_derived                   # noqa: E402
-import ext_programs                  # noqa: E402
-import ext_sources                   # noqa: E402
-import sources                       # noqa: E402
-from kxtext import Report, block_bytes, to_cp1252  # noqa: E402
+from kxtext import Report, block_bytes  # noqa: E402
+from sources import (archive, desktop_programs, exiftool, gtksourceview, linguist, magic,  # noqa: E402
+                     media_types, mime_db, mime_packages, programs, pygments_lexers,
+                     ruby_mime_types, shared_mime_info, vim)
 
 # The reader takes at most this many bytes of a block.
 MAX_BLOCK_BYTES = 5_000_001
-# Derived meanings are given to unknown extensions among this many of the
-# archive's most frequent ones.
-DERIVE_AMONG = 4000
 EXT_BLOCKS = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + ["NUMBERS", "SYMBOLS"]
 
 
-def smi_opening(info):
-    """The bytes every file of a shared-mime-info type starts with, as its
-    magic tests state them: the first tests of its tree are alternatives,
-    so only what they all share at offset 0 counts. A test that searches a
-    range of offsets ("[Unit]" within the first 256 bytes), or one at
-    another offset, leaves none."""
-    openings = []
-    for root in info["magic"]:
-        r = shared_mime._match_bytes(root)
-        if isinstance(r, str):
-            return None
-        start, end, data, _ = r
-        if start != 0 or end != 0:
-            return None
-        openings.append(gx.idchrs(data))
-    if not openings or None in openings:
-        return None
-    return gx.common_opening(openings)
-
-
-def mime_notes(mime, types):
-    info = types.get(mime)
-    if not info:
-        return None
-    notes = []
-    if info["acronym"] and info["expanded"]:
-        notes.append("%s stands for %s." % (info["acronym"], info["expanded"]))
-    for parent in info["parents"]:
-        pc = types.get(parent, {}).get("comment")
-        if pc and parent not in ("text/plain", "application/octet-stream"):
-            notes.append("A kind of %s." % pc)
-            break
-    return " ".join(notes) or None
-
-
-def derived_records(a, records, curated_rows, report):
-    known = {gx.clean_extension(r.ext) for r in records if r.name or r.mimes} | \
-        {gx.clean_extension(r["ext"]) for r in curated_rows} | \
-        ext_contents.read_not_extensions(a.not_extensions or [])  # reviewed: no extension at all
-    counts = ext_contents.count(a.contents)
-    out = []
-    for ext, package, files, desc in ext_derived.derive(
-            counts, known, ext_derived.short_descriptions(a.packages_index), DERIVE_AMONG):
-        shipped = counts[ext][1][package]
-        share = "all %d files" % files if shipped == files else "%d of the %d files" % (shipped, files)
-        # Nothing more than the package is known: the name says whose data
-        # the files are, the notes what that package is.
-        r = gx.Record(ext, "%s data file" % package, "derived",
-                      notes="Derived from the Debian archive: %s with this extension ship in the "
-                            "package %s (%s)." % (share, package, desc))
-        out.append(r)
-        report.note("meanings derived from the archive's file lists (one package ships the files)")
-    return out
-
-
-# highlight maps some extensions to a general syntax (XML, INI, e-mail)
-# rather than to their own format.
-_HIGHLIGHT_GENERAL = {"xml", "ini", "conf", "email", "txt", "json", "html"}
-
-
-def _with_kind(name, kind):
-    """The name without a list of its extensions ("SAGA GIS Binary Grid
-    (.sdat, .sg-grd-z)"); a one-word name ("ACE2", "LVF") says little, so
-    the kind follows it."""
-    name = re.sub(r"\s*\((?:\.[\w+-]+[, ]*)+(?:etc\.?)?\)", "", name).strip()
-    return name if " " in name else "%s %s" % (name, kind)
-
-
-def program_records(a, records, curated_rows, report):
-    """Meanings from the format tables of FFmpeg, GDAL, Open Babel,
-    ImageMagick, Assimp, SoX, GPSBabel, LibreOffice, FreeCAD, Vim's syntax
-    files and highlight, for extensions that no other source names (these
-    programs list many rare formats; a common extension keeps its sourced
-    meanings)."""
-    known = {gx.clean_extension(r.ext) for r in records if r.name or r.mimes} | \
+def known_extensions(records, curated_rows):
+    """The extensions that a record with a name or media type, or a curated
+    row, gives a meaning."""
+    return {gx.clean_extension(r.ext) for r in records if r.name or r.mimes} | \
         {gx.clean_extension(r["ext"]) for r in curated_rows}
-    R = gx.Record
-    out = []
-
-    def add(ext, name, source, classif, notes, mimes=()):
-        if gx.clean_extension(ext) in known or not name:
-            return
-        out.append(R(ext, name, source, list(mimes), classif=classif, notes=notes))
-        report.note("meanings from the programs' own format tables (extensions no other source names)")
-
-    tables = ext_programs.cached_tables(a.program_tables)
-    for ext, desc in tables["ffmpeg"]:
-        classif = "Text" if "subtitle" in desc.lower() else "Multimedia"
-        add(ext, _with_kind(desc, "media file"), "ffmpeg", classif,
-            "FFmpeg reads this format (its demuxer list names the extension).")
-    for ext, desc, kind in tables["gdal"]:
-        add(ext, _with_kind(desc, "%s GIS data" % kind), "gdal", "GIS",
-            "GDAL reads this format as %s data (its driver list names the extension)." % kind)
-    for ext, desc in tables["openbabel"]:
-        name = re.sub(r"^(\S+) format$", r"\1 chemistry format", desc)
-        add(ext, _with_kind(name, "chemistry format"), "openbabel", "Science",
-            "Open Babel reads this chemistry format (its format list names the extension).")
-    for ext, name in ext_programs.imagemagick_file_formats(tables["imagemagick"]):
-        add(ext, name, "imagemagick", "Graphic",
-            "ImageMagick reads this image format (its format list names it by this extension).")
-    for ext, name in ext_programs.assimp_file_formats(tables["assimp"]):
-        add(ext, name, "assimp", "3D model",
-            "Assimp (the Open Asset Import Library) reads this 3D format (its importer list names the extension).")
-    # SoX and FFmpeg read many of the same audio formats; where FFmpeg names
-    # the extension, its name stands (one format, one meaning).
-    ffmpeg_exts = {gx.clean_extension(ext) for ext, _ in tables["ffmpeg"]}
-    for ext, name, desc in ext_programs.sox_file_formats(tables["sox"]):
-        if gx.clean_extension(ext) in ffmpeg_exts:
-            continue
-        add(ext, name, "sox", "Audio", "SoX reads and writes this audio format (its format list names the "
-            "extension and describes the format as \"%s\")." % desc)
-    for ext, name in ext_programs.gpsbabel_file_formats(tables["gpsbabel"]):
-        add(ext, name, "gpsbabel", "GIS", "GPSBabel reads this GPS format (its format list names the extension).")
-    if a.libreoffice_registry:
-        for ext, name, classif, mime in ext_programs.libreoffice_types(a.libreoffice_registry):
-            add(ext, name, "libreoffice", classif,
-                "LibreOffice opens files with this extension as %s (its type detection lists it)." % name,
-                [mime] if mime and mime not in GENERIC_TYPES else [])
-    if a.freecad_modules:
-        for ext, name in ext_programs.freecad_file_formats(ext_programs.freecad_import_types(a.freecad_modules)):
-            add(ext, name, "freecad", "CAD", "FreeCAD imports this format (its modules' import types name "
-                "the extension).")
-    if a.highlight_filetypes and a.highlight_languages:
-        names = ext_programs.highlight_descriptions(a.highlight_languages)
-        for ext, lang in ext_programs.highlight_filetypes(a.highlight_filetypes):
-            if lang not in _HIGHLIGHT_GENERAL and lang in names:
-                add(ext, gx.language(names[lang]) + " source code", "highlight", "Source code",
-                    "The highlight program's file-type map gives this extension to its %s syntax." % names[lang])
-    if a.vim_filetypes:
-        # Vim's file types that no language name was found for elsewhere:
-        # the name the header of Vim's own syntax file for the type states,
-        # where no program's table names the extension either (highlight
-        # names many of the same languages).
-        given = {gx.clean_extension(r.ext) for r in out}
-        syntax = os.path.join(os.path.dirname(a.vim_filetypes), "syntax")
-        for ext, ft in ext_sources.vim_filetypes(a.vim_filetypes):
-            stated = ext_sources.vim_syntax_name(syntax, ft)
-            if not stated or gx.clean_extension(ext) in given:
-                continue
-            if stated[1]:
-                add(ext, gx.linguist_name(stated[0], "programming"), "vim-syntax", "Source code",
-                    "Vim's file-type rules give this extension to its %s syntax." % stated[0])
-            else:
-                add(ext, stated[0], "vim-syntax", None, "Vim's file-type rules give this extension to its "
-                    "syntax for this format.")
-    return out
 
 
-def further_records(a, types, aliases, icon_of, report):
-    """Records of the optional sources: other packages' shared-mime-info
-    files, Pygments and GtkSourceView."""
-    R = gx.Record
-    out = []
-    if a.mime_packages:
-        for package, path in ext_sources.package_mime_files(a.mime_packages):
-            try:
-                more = shared_mime.read_types(path)
-            except Exception:  # a malformed file of one package
-                report.refuse("extensions: mime-packages", "file cannot be read as XML")
-                continue
-            for t, info in sorted(more.items()):
-                for al in info["aliases"]:
-                    aliases.setdefault(al, t)
-                icon_of.setdefault(t, info["icon"])
-                if not info["comment"] and t in types:
-                    # A file manager adding "*.dll" to the shared libraries
-                    # of freedesktop.org: a guess for its own use, not a
-                    # statement about the format.
-                    report.refuse("extensions: mime-packages", "globs added to a freedesktop.org type",
-                                  len(info["globs"]))
-                    continue
-                for g in info["globs"]:
-                    ext = shared_mime.glob_extension(g)
-                    if ext:
-                        out.append(R(ext, info["comment"] or None, "mime-packages", [t],
-                                     classif=gx.classify_mime(t, icon_of)))
-    if a.pygments:
-        for name, exts, mimes in ext_sources.pygments_lexers():
-            for ext in exts:
-                # A highlighter lists the types whose text it can colour
-                # (the C lexer names XBM and XPM images, the JSON lexer
-                # JSON Lines and JSON text sequences): they help find the
-                # meaning the language belongs to, but are not the
-                # format's own types.
-                out.append(R(ext, gx.lexer_name(name), "pygments",
-                             hints=[m for m in mimes if m != "text/plain" and not m.startswith("image/")]))
-    if a.vim_filetypes:
-        # Vim names a file type by a short word ("ada", "cpp"); it is taken
-        # where Pygments or linguist give that word a language name.
-        names = {lang.lower(): (lang, info.get("type")) for lang, info in sources.linguist(a.linguist).items()}
-        from pygments.lexers._mapping import LEXERS
-        for _module, name, aliases, _patterns, _mimes in LEXERS.values():
-            for al in aliases:
-                names.setdefault(al.lower(), (name, "programming"))
-        for ext, ft in ext_sources.vim_filetypes(a.vim_filetypes):
-            lang = names.get(ft.lower())
-            if lang is None:
-                report.refuse("extensions: vim", "file type without a language name")
-                continue
-            out.append(R(ext, gx.linguist_name(*lang), "vim", classif=gx._LINGUIST_CLASS.get(lang[1])))
-    if a.gtksourceview:
-        for name, section, exts, mimes in ext_sources.gtksourceview_languages(a.gtksourceview):
-            for ext in exts:
-                out.append(R(ext, gx.lexer_name(name, section), "gtksourceview",
-                             hints=[m for m in mimes if m != "text/plain" and not m.startswith("image/")],
-                             classif=gx.SECTION_CLASS.get(section)))
-    return out
-
-
-def main():
+def parse_arguments():
     ap = argparse.ArgumentParser(description=__doc__)
     for opt in ("file-magic", "binwalk-magic", "puremagic", "shared-mime", "mime-db",
                 "media-types", "ruby-mime-types", "linguist", "exiftool", "userdb", "out"):
@@ -267,119 +62,11 @@ def main():
     ap.add_argument("--contents", help="the archive's contents index, for the coverage report")
     ap.add_argument("--packages-index", help="the archive's Packages index: with --contents, derives "
                     "meanings of frequent unknown extensions that one package ships")
-    a = ap.parse_args()
-    a.not_extensions = curated.paths(curated.NOT_EXTENSIONS, a.curated)
-    a.curated_headers, = curated.paths([curated.HEADERS], a.curated)
-    report = Report()
+    return ap.parse_args()
 
-    types = shared_mime.read_types(a.shared_mime)
-    aliases = {al: t for t, info in types.items() for al in info["aliases"]}
-    icon_of = {t: info["icon"] for t, info in types.items()}
-    mdb = sources.mime_db(a.mime_db)
-    mt = sources.media_types(a.media_types)
-    ruby = sources.ruby_mime_types(a.ruby_mime_types)
-    iana = {t for t, v in mdb.items() if v.get("source") == "iana"} | \
-        {r["content-type"].lower() for r in ruby if r.get("registered") and not r.get("obsolete")}
-    mime_exts = {}
-    for t, info in sorted(types.items()):
-        mime_exts[t] = [e for e in map(shared_mime.glob_extension, info["globs"]) if e]
-    for t, v in mdb.items():
-        mime_exts.setdefault(t, v.get("extensions", []))
-    extension_rows = curated.read(curated.paths(curated.EXTENSIONS, a.curated))
-    common = {}
-    for i, row in enumerate(extension_rows):
-        common.setdefault(row["ext"].upper(), i)
 
-    # Header signatures.
-    entries, candidates = gen_headersigs.collect(a.file_magic, a.binwalk_magic, a.puremagic,
-                                                 types, mime_exts, iana, report, a.curated_headers)
-    entries = gen_headersigs.refine(entries, report)
-    header_lines = gen_headersigs.generate(entries, common)
-
-    # Extension records, one per source statement.
-    R = gx.Record
-    records = []
-    for t, info in sorted(types.items()):
-        # A catch-all type has no signature of its own: the bytes a source
-        # files under it belong to some more specific format.
-        sig = None if t in GENERIC_TYPES else smi_opening(info)
-        if sig is None and info["magic"] and t not in GENERIC_TYPES:
-            report.note("shared-mime-info types whose tests allow files to start differently (no bytes shown)")
-        for g in info["globs"]:
-            ext = shared_mime.glob_extension(g)
-            if ext:
-                records.append(R(ext, info["comment"], "shared-mime-info", [t],
-                                 classif=gx.classify_mime(t, icon_of), idchrs=sig,
-                                 notes=mime_notes(t, types)))
-    for r in ruby:
-        t = r["content-type"]
-        name = (r.get("friendly") or {}).get("en")
-        notes = None
-        if r.get("obsolete"):
-            notes = "The media type %s is marked obsolete." % t
-            if r.get("use-instead"):
-                notes += " Use %s instead." % r["use-instead"]
-        for ext in r.get("extensions", []):
-            records.append(R(ext, name, "ruby-mime-types-data", [t],
-                             classif=gx.classify_mime(t.lower(), icon_of), notes=notes))
-    for t, v in sorted(mdb.items()):
-        for ext in v.get("extensions", []):
-            records.append(R(ext, None, "mime-db", [t], classif=gx.classify_mime(t, icon_of)))
-    for t, exts in sorted(mt.items()):
-        for ext in exts:
-            records.append(R(ext, None, "media-types", [t], classif=gx.classify_mime(t, icon_of)))
-    for lang, info in sorted(sources.linguist(a.linguist).items()):
-        # A file named ".bashrc" has the extension "bashrc": such names
-        # count as extensions too.
-        dotfiles = [f for f in info.get("filenames") or [] if f.startswith(".") and f.count(".") == 1]
-        for ext in (info.get("extensions") or []) + dotfiles:
-            records.append(R(ext, gx.linguist_name(lang, info.get("type")), "linguist-languages",
-                             classif=gx._LINGUIST_CLASS.get(info.get("type"))))
-    for ext, ftype, desc, mime in sources.exiftool(a.exiftool):
-        records.append(R(ext, desc, "exiftool", [mime] if mime else [],
-                         classif=gx.classify_mime(mime, icon_of)))
-    # puremagic lists some signatures twice: at their true offset and again
-    # at offset 0 (it checks them in several parts). Bytes that some entry
-    # places deeper in the file are not taken as the start of a file; nor
-    # are offset-0 bytes for Palm databases, which begin with their name
-    # (type and creator sit at offset 60).
-    with open(a.puremagic, encoding="utf-8") as f:
-        deep = {h.lower() for h, off, *_ in json.load(f)["headers"] if off > 0}
-
-    def pm_idchrs(c):
-        head = bytes(b for b in c["sig"] if b is not None).hex()
-        palm = {e.lower().lstrip(".") for e in c["exts"]} & {"pdb", "prc"} and len(head) < 24
-        if c["sig"][:1] != [None] and (head in deep or palm):
-            report.note("puremagic offset-0 bytes not shown (they belong deeper in the file)")
-            return None
-        return gx.idchrs(c["sig"])
-    for c in candidates:
-        if (c["source"] == "puremagic" or c.get("statement")) and c.get("exts"):
-            mime = c.get("mime")
-            if mime in ("application/octet-stream", "text/plain"):
-                mime = None
-            cls = gx.magic_class(c.get("magic_file")) or gx.classify_mime(mime, icon_of)
-            # A message such as "data" names no format.
-            name = c["name"] if gx.tokens(c["name"]) else None
-            for ext in c["exts"]:
-                records.append(R(ext, name, c["source"], [mime] if mime else [], classif=cls,
-                                 idchrs=pm_idchrs(c) if c["source"] == "puremagic" else gx.idchrs(c["sig"]),
-                                 url=c.get("url")))
-    with open(a.puremagic, encoding="utf-8") as f:
-        for _, _, ext, mime, name in json.load(f)["extension_only"]:
-            records.append(R(ext, name, "puremagic", [mime] if mime else []))
-    records += further_records(a, types, aliases, icon_of, report)
-    if a.contents and a.packages_index:
-        records += derived_records(a, records, extension_rows, report)
-    if a.program_tables:
-        records += program_records(a, records, extension_rows, report)
-    gx.ALIASES.update(aliases)
-    if a.desktop_programs:
-        gx.PROGRAMS.update(ext_sources.desktop_programs(a.desktop_programs))
-    companies = curated.read(curated.paths(curated.OWNERS, a.curated))
-    joins = curated.read(curated.paths(curated.JOINS, a.curated))
-    fixes = curated.read(curated.paths(curated.FIXES, a.curated))
-    ext_blocks = gx.build(records, extension_rows, iana, report, companies, joins, fixes)
+def stop_on_unmatched(report):
+    """Stops when a curated row named nothing it could change."""
     if report.unmatched_joins:
         sys.exit("join rows that do not name two meanings of their extension: " +
                  ", ".join(report.unmatched_joins))
@@ -390,10 +77,10 @@ def main():
         sys.exit("company rows that name no meaning of their extension, or contradict: " +
                  ", ".join(report.unmatched_companies))
 
-    with open(a.userdb, encoding="utf-8") as f:
-        pe_lines = gen_pesigs.generate(f.read(), report)
 
-    os.makedirs(a.out, exist_ok=True)
+def write_blocks(out, ext_blocks, header_lines, pe_lines):
+    """Writes every block; returns {block name: bytes}."""
+    os.makedirs(out, exist_ok=True)
     written = {}
     for name in EXT_BLOCKS:
         written[name] = block_bytes(ext_blocks.get(name, []))
@@ -402,13 +89,81 @@ def main():
     for name, data in written.items():
         if len(data) > MAX_BLOCK_BYTES:
             sys.exit("block %s would be %d bytes, more than the reader takes" % (name, len(data)))
-        with open(os.path.join(a.out, name + ".txt"), "wb") as f:
+        with open(os.path.join(out, name + ".txt"), "wb") as f:
             f.write(data)
+    return written
+
+
+def main():
+    a = parse_arguments()
+    report = Report()
+    extension_rows = curated.read(curated.paths(curated.EXTENSIONS, a.curated))
+    not_extensions = ext_contents.read_not_extensions(curated.paths(curated.NOT_EXTENSIONS, a.curated))
+
+    # The media-type sources, which the others are classified by.
+    types, records = shared_mime_info.load(a.shared_mime, report)
+    aliases = {al: t for t, info in types.items() for al in info["aliases"]}
+    icon_of = {t: info["icon"] for t, info in types.items()}
+    ruby, ruby_records = ruby_mime_types.load(a.ruby_mime_types, icon_of)
+    mdb, mdb_records = mime_db.load(a.mime_db, icon_of)
+    iana = {t for t, v in mdb.items() if v.get("source") == "iana"} | \
+        {r["content-type"].lower() for r in ruby if r.get("registered") and not r.get("obsolete")}
+    mime_exts = {}
+    for t, info in sorted(types.items()):
+        mime_exts[t] = [e for e in map(shared_mime.glob_extension, info["globs"]) if e]
+    for t, v in mdb.items():
+        mime_exts.setdefault(t, v.get("extensions", []))
+
+    # Header signatures (the magic files and the curated headers).
+    entries, candidates = gen_headersigs.collect(a.file_magic, a.binwalk_magic, a.puremagic, types, mime_exts,
+                                                 iana, report, curated.paths([curated.HEADERS], a.curated)[0])
+    entries = gen_headersigs.refine(entries, report)
+    common = {}
+    for i, row in enumerate(extension_rows):
+        common.setdefault(row["ext"].upper(), i)
+    header_lines = gen_headersigs.generate(entries, common)
+
+    # Extension records, one per source statement, in this order.
+    records += ruby_records + mdb_records
+    records += media_types.load(a.media_types, icon_of)
+    languages, linguist_records = linguist.load(a.linguist)
+    records += linguist_records
+    records += exiftool.load(a.exiftool, icon_of)
+    records += magic.load(candidates, a.puremagic, icon_of, report)
+    if a.mime_packages:
+        records += mime_packages.load(a.mime_packages, types, aliases, icon_of, report)
+    if a.pygments:
+        records += pygments_lexers.load()
+    if a.vim_filetypes:
+        records += vim.load(a.vim_filetypes, languages, report)
+    if a.gtksourceview:
+        records += gtksourceview.load(a.gtksourceview)
+    # The archive's and the programs' tables name many rare formats: they
+    # give meanings only to extensions that nothing before names.
+    if a.contents and a.packages_index:
+        records += archive.load(a.contents, a.packages_index, known_extensions(records, extension_rows),
+                                not_extensions, report)
+    if a.program_tables:
+        records += programs.load(a.program_tables, a.libreoffice_registry, a.freecad_modules,
+                                 a.highlight_filetypes, a.highlight_languages, a.vim_filetypes,
+                                 known_extensions(records, extension_rows), report)
+
+    # The merge.
+    gx.use_lookups(aliases, desktop_programs.load(a.desktop_programs) if a.desktop_programs else {})
+    companies = curated.read(curated.paths(curated.OWNERS, a.curated))
+    joins = curated.read(curated.paths(curated.JOINS, a.curated))
+    fixes = curated.read(curated.paths(curated.FIXES, a.curated))
+    ext_blocks = gx.build(records, extension_rows, iana, report, companies, joins, fixes)
+    stop_on_unmatched(report)
+
+    with open(a.userdb, encoding="utf-8") as f:
+        pe_lines = gen_pesigs.generate(f.read(), report)
+
+    written = write_blocks(a.out, ext_blocks, header_lines, pe_lines)
     print_report(written, ext_blocks, header_lines, pe_lines, report)
     if a.contents:
-        not_exts = ext_contents.read_not_extensions(a.not_extensions or [])
         desktop = {e.upper() for t in types.values() for e in map(shared_mime.glob_extension, t["globs"]) if e}
-        print_coverage(a.contents, ext_blocks, report.no_owner, not_exts, desktop)
+        print_coverage(a.contents, ext_blocks, report.no_owner, not_extensions, desktop)
 
 
 def print_coverage(contents, ext_blocks, no_owner, not_exts, desktop):

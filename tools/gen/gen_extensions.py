@@ -36,7 +36,7 @@ _ICON_CLASS = {
 _TOP_CLASS = {"image": "Graphic", "audio": "Audio", "video": "Video", "font": "Font",
               "model": "3D model", "message": "E-mail", "text": "Text",
               "chemical": "Science"}
-_LINGUIST_CLASS = {"programming": "Source code", "markup": "Markup", "data": "Data",
+LINGUIST_CLASS = {"programming": "Source code", "markup": "Markup", "data": "Data",
                    "prose": "Text"}
 _MAGIC_CLASS = {
     "images": "Graphic", "jpeg": "Graphic", "gimp": "Graphic", "bioinformatics": "Science",
@@ -138,7 +138,8 @@ def lexer_name(name, section="Source"):
     return "%s %s" % (name, word)
 
 
-# Programs that open each media type: {type: [(name, desktop entry ID, package)]}.
+# Programs that open each media type: {type: [(name, desktop entry ID, package)]}
+# (set by use_lookups).
 PROGRAMS = {}
 PROGRAMS_SHOWN = 5
 # Types that every text or binary file has: the programs that list them
@@ -236,8 +237,16 @@ class Record:
         self.company, self.curated, self.order = None, False, None
 
 
-# Alias MIME type -> the type shared-mime-info names it under.
+# Alias MIME type -> the type shared-mime-info names it under (set by
+# use_lookups).
 ALIASES = {}
+
+
+def use_lookups(aliases, programs):
+    """Sets the media types' aliases and the programs that open each type,
+    which the merge and the sections read, before build() runs."""
+    ALIASES.update(aliases)
+    PROGRAMS.update(programs)
 
 
 # Media types that different sources give for one and the same format,

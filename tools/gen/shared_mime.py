@@ -8,6 +8,8 @@ from magic_parse import MAX_SIGNATURE_BYTES, parse_number, unescape
 
 NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+# Types that every file may carry; no signature identifies them.
+GENERIC_TYPES = {"text/plain", "application/octet-stream"}
 _WIDTH = {"byte": 1, "big16": 2, "little16": 2, "big32": 4, "little32": 4}
 
 
@@ -45,7 +47,7 @@ def glob_extension(pattern):
     return pattern[2:]
 
 
-def _match_bytes(m):
+def match_bytes(m):
     """(offset, end_offset, bytes-or-None list) of one match element, or a
     refusal reason."""
     kind = m.get("type")
@@ -79,7 +81,7 @@ def signatures(types):
             for path in _paths(root):
                 sig, content, bad = [], [], None
                 for m in path:
-                    r = _match_bytes(m)
+                    r = match_bytes(m)
                     if isinstance(r, str):
                         bad = r
                         break
