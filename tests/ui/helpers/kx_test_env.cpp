@@ -58,6 +58,11 @@ QString WriteFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    f.close();
+    // The first read of a new file moves its access time (relatime). Read it
+    // once now, so that faces which read it later in the test, perhaps a
+    // second apart, all see the same access time.
+    if (f.open(QIODevice::ReadOnly)) f.readAll();
     return path;
 }
 

@@ -60,7 +60,8 @@ struct FixtureBlocks {
 // Builds a main window on `blocks`, runs its start-up with `args`, shows it.
 std::unique_ptr<kx::TForm1> MakeMainWindow(const kx::BlockStore& blocks, const QStringList& args = {});
 
-// Writes `bytes` to `path` (creating folders); returns the path.
+// Writes `bytes` to `path` (creating folders) and reads them back once, so
+// that the access time is settled; returns the path.
 QString WriteFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace kxtest
