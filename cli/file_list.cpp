@@ -11,14 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <new>
 #include <utility>
 
 namespace kx::cli {
 
 namespace {
-
-using DirId = std::pair<dev_t, ino_t>;
 
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '/') return dir + name;
@@ -47,14 +45,20 @@ bool readNames(const std::string& dir, const struct stat& expected, bool followL
         ::close(fd);
         return false;
     }
-    errno = 0;
-    while (dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    int readErr = 0;
+    try {
         errno = 0;
+        while (dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+            errno = 0;
+        }
+        readErr = errno;
+    } catch (const std::bad_alloc&) {
+        readErr = ENOMEM;  // a folder too big for the memory left
     }
-    const int readErr = errno;
     ::closedir(d);
     if (readErr != 0) {
+        std::vector<std::string>().swap(names);
         error = std::strerror(readErr);
         return false;
     }
@@ -62,62 +66,77 @@ bool readNames(const std::string& dir, const struct stat& expected, bool followL
     return true;
 }
 
-void walk(const std::string& dir, const struct stat& dirStat, int depth, std::set<DirId>& onPath,
-          std::vector<FileItem>& out) {
-    if (depth > MaxWalkDepth) {
-        out.push_back({dir, "Folder nesting deeper than " + std::to_string(MaxWalkDepth) + " levels, not walked"});
-        return;
+}  // namespace
+
+struct FolderWalk::Level {
+    std::string dir;
+    struct stat facts {};  // what the folder was when it was found
+    std::vector<std::string> names;
+    std::size_t done = 0;  // names already walked
+};
+
+FolderWalk::FolderWalk(const std::string& path) {
+    Level root;
+    root.dir = path;
+    if (::stat(path.c_str(), &root.facts) != 0 || !S_ISDIR(root.facts.st_mode)) return;
+    isFolder_ = true;
+    FileItem error;
+    if (!enter(std::move(root), error)) rootError_ = std::move(error);
+}
+
+FolderWalk::~FolderWalk() = default;
+
+bool FolderWalk::enter(Level&& level, FileItem& item) {
+    const std::size_t depth = levels_.size();
+    if (depth > static_cast<std::size_t>(MaxWalkDepth)) {
+        item = {level.dir, "Folder nesting deeper than " + std::to_string(MaxWalkDepth) + " levels, not walked"};
+        return false;
     }
     // The folders on the way down: a folder met again below itself (bind
     // mounts can do that) is not walked a second time.
-    const DirId id{dirStat.st_dev, dirStat.st_ino};
-    if (!onPath.insert(id).second) {
-        out.push_back({dir, "Folder loop, not walked again"});
-        return;
+    for (const Level& up : levels_) {
+        if (up.facts.st_dev == level.facts.st_dev && up.facts.st_ino == level.facts.st_ino) {
+            item = {level.dir, "Folder loop, not walked again"};
+            return false;
+        }
     }
-    std::vector<std::string> names;
     std::string error;
-    if (!readNames(dir, dirStat, depth == 0, names, error)) {
-        out.push_back({dir, error});
-        onPath.erase(id);
-        return;
+    if (!readNames(level.dir, level.facts, depth == 0, level.names, error)) {
+        item = {level.dir, error};
+        return false;
     }
-    for (const std::string& name : names) {
-        const std::string path = joinPath(dir, name);
-        struct stat ls {};
-        if (::lstat(path.c_str(), &ls) != 0) {
-            out.push_back({path, std::strerror(errno)});
-            continue;
-        }
-        if (S_ISDIR(ls.st_mode)) {
-            walk(path, ls, depth + 1, onPath, out);
-            continue;
-        }
-        if (S_ISLNK(ls.st_mode)) {
-            struct stat ts {};
-            // A link to a folder is not followed; a dangling link is listed and
-            // gets its error when it is analysed.
-            if (::stat(path.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode)) continue;
-        }
-        out.push_back({path, {}});
-    }
-    onPath.erase(id);
+    levels_.push_back(std::move(level));
+    return true;
 }
 
-}  // namespace
-
-std::vector<FileItem> ExpandPaths(const std::vector<std::string>& paths, bool recursive) {
-    std::vector<FileItem> out;
-    for (const std::string& p : paths) {
-        struct stat st {};
-        if (recursive && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::set<DirId> onPath;
-            walk(p, st, 0, onPath, out);
-        } else {
-            out.push_back({p, {}});
-        }
+FolderWalk::Step FolderWalk::step(FileItem& item) {
+    if (levels_.empty()) return Step::End;
+    Level& top = levels_.back();
+    if (top.done == top.names.size()) {
+        levels_.pop_back();
+        return Step::Moved;
     }
-    return out;
+    std::string path = joinPath(top.dir, top.names[top.done]);
+    std::string().swap(top.names[top.done++]);  // a long name's memory goes now
+    struct stat ls {};
+    if (::lstat(path.c_str(), &ls) != 0) {
+        item = {std::move(path), std::strerror(errno)};
+        return Step::Item;
+    }
+    if (S_ISDIR(ls.st_mode)) {
+        Level sub;
+        sub.dir = std::move(path);
+        sub.facts = ls;
+        return enter(std::move(sub), item) ? Step::Moved : Step::Item;
+    }
+    if (S_ISLNK(ls.st_mode)) {
+        struct stat ts {};
+        // A link to a folder is not followed; a dangling link is listed and
+        // gets its error when it is analysed.
+        if (::stat(path.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode)) return Step::Moved;
+    }
+    item = {std::move(path), {}};
+    return Step::Item;
 }
 
 }  // namespace kx::cli

@@ -51,37 +51,7 @@ bool readEntries(const std::string& dir, std::vector<Entry>& entries, std::strin
     return true;
 }
 
-void walk(const std::string& dir, int depth, std::vector<FileItem>& out) {
-    if (depth > MaxWalkDepth) {
-        out.push_back({dir, "Folder nesting deeper than " + std::to_string(MaxWalkDepth) + " levels, not walked"});
-        return;
-    }
-    std::vector<Entry> entries;
-    std::string error;
-    if (!readEntries(dir, entries, error)) {
-        out.push_back({dir, error});
-        return;
-    }
-    for (const Entry& e : entries) {
-        const std::string path = joinPath(dir, e.name);
-        if (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            // A junction or a link to a folder is not followed; a link to a
-            // file is listed, and a dangling one gets its error when analysed.
-            const DWORD target = GetFileAttributesW(WideFromUtf8(path).c_str());
-            const bool folder = target == INVALID_FILE_ATTRIBUTES ? (e.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                                                                  : (target & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (!folder) out.push_back({path, {}});
-            continue;
-        }
-        if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            walk(path, depth + 1, out);
-            continue;
-        }
-        out.push_back({path, {}});
-    }
-}
-
-bool isFolder(const std::string& path) {
+bool namesFolder(const std::string& path) {
     // Follows a link given as the argument itself, as the Linux walk does.
     const DWORD a = GetFileAttributesW(WideFromUtf8(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
@@ -89,16 +59,61 @@ bool isFolder(const std::string& path) {
 
 }  // namespace
 
-std::vector<FileItem> ExpandPaths(const std::vector<std::string>& paths, bool recursive) {
-    std::vector<FileItem> out;
-    for (const std::string& p : paths) {
-        if (recursive && isFolder(p)) {
-            walk(p, 0, out);
-        } else {
-            out.push_back({p, {}});
-        }
+struct FolderWalk::Level {
+    std::string dir;
+    std::vector<Entry> entries;
+    std::size_t done = 0;  // entries already walked
+};
+
+FolderWalk::FolderWalk(const std::string& path) {
+    if (!namesFolder(path)) return;
+    isFolder_ = true;
+    FileItem error;
+    Level root;
+    root.dir = path;
+    if (!enter(std::move(root), error)) rootError_ = std::move(error);
+}
+
+FolderWalk::~FolderWalk() = default;
+
+bool FolderWalk::enter(Level&& level, FileItem& item) {
+    if (levels_.size() > static_cast<std::size_t>(MaxWalkDepth)) {
+        item = {level.dir, "Folder nesting deeper than " + std::to_string(MaxWalkDepth) + " levels, not walked"};
+        return false;
     }
-    return out;
+    std::string error;
+    if (!readEntries(level.dir, level.entries, error)) {
+        item = {level.dir, error};
+        return false;
+    }
+    levels_.push_back(std::move(level));
+    return true;
+}
+
+FolderWalk::Step FolderWalk::step(FileItem& item) {
+    if (levels_.empty()) return Step::End;
+    Level& top = levels_.back();
+    if (top.done == top.entries.size()) {
+        levels_.pop_back();
+        return Step::Moved;
+    }
+    const DWORD attributes = top.entries[top.done].attributes;
+    std::string path = joinPath(top.dir, top.entries[top.done].name);
+    std::string().swap(top.entries[top.done++].name);
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A junction or a link to a folder is not followed; a link to a
+        // file is listed, and a dangling one gets its error when analysed.
+        const DWORD target = GetFileAttributesW(WideFromUtf8(path).c_str());
+        const bool folder = target == INVALID_FILE_ATTRIBUTES ? (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                                              : (target & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (folder) return Step::Moved;
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        Level sub;
+        sub.dir = std::move(path);
+        return enter(std::move(sub), item) ? Step::Moved : Step::Item;
+    }
+    item = {std::move(path), {}};
+    return Step::Item;
 }
 
 }  // namespace kx::cli

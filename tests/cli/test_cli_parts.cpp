@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <thread>
 
 #include "cli/report.h"
@@ -52,6 +53,29 @@ TEST(CliParts, RunOrderedEmitsInOrderWhateverTheFinishingOrder) {
         ASSERT_EQ(order.size(), n);
         for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(order[i], i);
         EXPECT_LE(most.load(), workers);
+    }
+}
+
+// An exception from a job stops the run instead of ending the process: the
+// items before it are emitted, the workers are joined, and the caller gets
+// the exception.
+TEST(CliParts, RunOrderedStreamHandsAFailureToTheCaller) {
+    for (int workers : {1, 3}) {
+        std::vector<std::size_t> emitted;
+        const std::size_t failing = 40;
+        EXPECT_THROW(RunOrderedStream(
+                         workers, [](std::size_t i) { return i < 1000; },
+                         [&](std::size_t i) {
+                             if (i == failing) throw std::bad_alloc();
+                             return JobResult{std::to_string(i), true};
+                         },
+                         [&](std::size_t i, JobResult&) { emitted.push_back(i); }),
+                     std::bad_alloc);
+        ASSERT_LE(emitted.size(), failing);
+        for (std::size_t i = 0; i < emitted.size(); ++i) EXPECT_EQ(emitted[i], i);
+        if (workers == 1) {
+            EXPECT_EQ(emitted.size(), failing);
+        }
     }
 }
 
