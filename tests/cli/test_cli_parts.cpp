@@ -5,8 +5,10 @@
 #include <new>
 #include <thread>
 
+#include "cli/file_list.h"
 #include "cli/report.h"
 #include "cli/runner.h"
+#include "cli_run.h"
 
 using namespace kx::cli;
 
@@ -77,6 +79,27 @@ TEST(CliParts, RunOrderedStreamHandsAFailureToTheCaller) {
             EXPECT_EQ(emitted.size(), failing);
         }
     }
+}
+
+// The walk reads a folder when it reaches it, not up front: a file added to
+// a later folder after the walk began is met, one added to a folder already
+// read is not. A folder given as the path itself is walked; a file is not.
+TEST(CliParts, FolderWalkReadsEachFolderWhenItGetsThere) {
+    kxcli::TempDir d;
+    d.write("tree/a/1.txt", "");
+    d.write("tree/a/2.txt", "");
+    d.write("tree/b/1.txt", "");
+    FolderWalk walk(d.file("tree"));
+    ASSERT_TRUE(walk.isFolder());
+    FileItem item;
+    ASSERT_TRUE(walk.next(item));
+    EXPECT_EQ(item.path, d.file("tree/a/1.txt"));
+    d.write("tree/a/0.txt", "");  // too late: a/ is read
+    d.write("tree/b/0.txt", "");  // b/ is not read yet
+    std::vector<std::string> rest;
+    while (walk.next(item)) rest.push_back(item.path.substr(d.path().size() + 1));
+    EXPECT_EQ(rest, (std::vector<std::string>{"tree/a/2.txt", "tree/b/0.txt", "tree/b/1.txt"}));
+    EXPECT_FALSE(FolderWalk(d.file("tree/a/1.txt")).isFolder());
 }
 
 #include "record_schema.h"
