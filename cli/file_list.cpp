@@ -24,17 +24,17 @@ std::string joinPath(const std::string& dir, const std::string& name) {
 }
 
 // Reads the names of a folder (without "." and ".."), sorted bytewise. The
-// folder opened must be the one that was checked (`expected`): a folder found
+// folder opened must be the one that was checked (`device`, `inode`): a folder found
 // inside a walk that was swapped for a link meanwhile is not followed.
-bool readNames(const std::string& dir, const struct stat& expected, bool followLink, std::vector<std::string>& names,
-               std::string& error) {
+bool readNames(const std::string& dir, std::uint64_t device, std::uint64_t inode, bool followLink,
+               std::vector<std::string>& names, std::string& error) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         error = errno == ELOOP ? "The folder was replaced while it was walked" : std::strerror(errno);
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) {
+    if (::fstat(fd, &st) != 0 || st.st_dev != device || st.st_ino != inode) {
         ::close(fd);
         error = "The folder was replaced while it was walked";
         return false;
@@ -68,56 +68,34 @@ bool readNames(const std::string& dir, const struct stat& expected, bool followL
 
 }  // namespace
 
-struct FolderWalk::Level {
-    std::string dir;
-    struct stat facts {};  // what the folder was when it was found
-    std::vector<std::string> names;
-    std::size_t done = 0;  // names already walked
-};
-
 FolderWalk::FolderWalk(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    isFolder_ = true;
     Level root;
     root.dir = path;
-    if (::stat(path.c_str(), &root.facts) != 0 || !S_ISDIR(root.facts.st_mode)) return;
-    isFolder_ = true;
+    root.device = st.st_dev;
+    root.inode = st.st_ino;
     FileItem error;
     if (!enter(std::move(root), error)) rootError_ = std::move(error);
 }
 
-FolderWalk::~FolderWalk() = default;
-
-bool FolderWalk::enter(Level&& level, FileItem& item) {
-    const std::size_t depth = levels_.size();
-    if (depth > static_cast<std::size_t>(MaxWalkDepth)) {
-        item = {level.dir, "Folder nesting deeper than " + std::to_string(MaxWalkDepth) + " levels, not walked"};
-        return false;
-    }
+bool FolderWalk::read(Level& level, std::string& error) const {
     // The folders on the way down: a folder met again below itself (bind
     // mounts can do that) is not walked a second time.
     for (const Level& up : levels_) {
-        if (up.facts.st_dev == level.facts.st_dev && up.facts.st_ino == level.facts.st_ino) {
-            item = {level.dir, "Folder loop, not walked again"};
+        if (up.device == level.device && up.inode == level.inode) {
+            error = "Folder loop, not walked again";
             return false;
         }
     }
-    std::string error;
-    if (!readNames(level.dir, level.facts, depth == 0, level.names, error)) {
-        item = {level.dir, error};
-        return false;
-    }
-    levels_.push_back(std::move(level));
-    return true;
+    return readNames(level.dir, level.device, level.inode, levels_.empty(), level.names, error);
 }
 
-FolderWalk::Step FolderWalk::step(FileItem& item) {
-    if (levels_.empty()) return Step::End;
+FolderWalk::Step FolderWalk::visit(std::size_t entry, FileItem& item) {
     Level& top = levels_.back();
-    if (top.done == top.names.size()) {
-        levels_.pop_back();
-        return Step::Moved;
-    }
-    std::string path = joinPath(top.dir, top.names[top.done]);
-    std::string().swap(top.names[top.done++]);  // a long name's memory goes now
+    std::string path = joinPath(top.dir, top.names[entry]);
+    std::string().swap(top.names[entry]);  // a long name's memory goes now
     struct stat ls {};
     if (::lstat(path.c_str(), &ls) != 0) {
         item = {std::move(path), std::strerror(errno)};
@@ -126,7 +104,8 @@ FolderWalk::Step FolderWalk::step(FileItem& item) {
     if (S_ISDIR(ls.st_mode)) {
         Level sub;
         sub.dir = std::move(path);
-        sub.facts = ls;
+        sub.device = ls.st_dev;
+        sub.inode = ls.st_ino;
         return enter(std::move(sub), item) ? Step::Moved : Step::Item;
     }
     if (S_ISLNK(ls.st_mode)) {

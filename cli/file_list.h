@@ -2,6 +2,7 @@
 // given, with folders walked (sorted by name) when the run is recursive.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -33,7 +34,6 @@ public:
     // Walks `path` when it is a folder (also one reached through a symbolic
     // link given as the path itself); else isFolder() is false.
     explicit FolderWalk(const std::string& path);
-    ~FolderWalk();
     FolderWalk(const FolderWalk&) = delete;
     FolderWalk& operator=(const FolderWalk&) = delete;
 
@@ -42,15 +42,26 @@ public:
     bool next(FileItem& item);
 
 private:
-    struct Level;  // a folder on the way down, its sorted entries and how far they are done
+    // A folder on the way down: its entries sorted by name, and how many are done.
+    struct Level {
+        std::string dir;
+        std::vector<std::string> names;
+        std::vector<std::uint32_t> kinds;    // (Windows) each entry's attributes
+        std::uint64_t device = 0, inode = 0;  // (elsewhere) which folder it is, to see loops
+        std::size_t done = 0;
+    };
     // Reads the entries of `level`'s folder and makes it the deepest level;
     // false with `item` its error record when it cannot be walked.
     bool enter(Level&& level, FileItem& item);
+    // The system's part of enter(): reads the entries; false with `error` when it cannot.
+    bool read(Level& level, std::string& error) const;
     enum class Step { Item, Moved, End };
     // Takes the deepest level's next entry: Item when that gives `item`,
     // Moved when it gave none (a folder entered or left, a link skipped),
     // End when the walk is over.
     Step step(FileItem& item);
+    // The system's part of step(): what entry `entry` of the deepest level gives.
+    Step visit(std::size_t entry, FileItem& item);
     std::vector<Level> levels_;
     bool isFolder_ = false;
     std::optional<FileItem> rootError_;  // the folder given could not be walked

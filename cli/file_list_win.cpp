@@ -25,7 +25,10 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "\\" + name;
 }
 
-bool readEntries(const std::string& dir, std::vector<Entry>& entries, std::string& error) {
+// The names of a folder sorted, and each one's attributes in `kinds`.
+bool readEntries(const std::string& dir, std::vector<std::string>& names, std::vector<std::uint32_t>& kinds,
+                 std::string& error) {
+    std::vector<Entry> entries;
     WIN32_FIND_DATAW fd{};
     const std::wstring pattern = WideFromUtf8(joinPath(dir, "*"));
     HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
@@ -48,6 +51,12 @@ bool readEntries(const std::string& dir, std::vector<Entry>& entries, std::strin
         return false;
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    names.reserve(entries.size());
+    kinds.reserve(entries.size());
+    for (Entry& e : entries) {
+        names.push_back(std::move(e.name));
+        kinds.push_back(e.attributes);
+    }
     return true;
 }
 
@@ -59,47 +68,24 @@ bool namesFolder(const std::string& path) {
 
 }  // namespace
 
-struct FolderWalk::Level {
-    std::string dir;
-    std::vector<Entry> entries;
-    std::size_t done = 0;  // entries already walked
-};
-
 FolderWalk::FolderWalk(const std::string& path) {
     if (!namesFolder(path)) return;
     isFolder_ = true;
-    FileItem error;
     Level root;
     root.dir = path;
+    FileItem error;
     if (!enter(std::move(root), error)) rootError_ = std::move(error);
 }
 
-FolderWalk::~FolderWalk() = default;
-
-bool FolderWalk::enter(Level&& level, FileItem& item) {
-    if (levels_.size() > static_cast<std::size_t>(MaxWalkDepth)) {
-        item = {level.dir, "Folder nesting deeper than " + std::to_string(MaxWalkDepth) + " levels, not walked"};
-        return false;
-    }
-    std::string error;
-    if (!readEntries(level.dir, level.entries, error)) {
-        item = {level.dir, error};
-        return false;
-    }
-    levels_.push_back(std::move(level));
-    return true;
+bool FolderWalk::read(Level& level, std::string& error) const {
+    return readEntries(level.dir, level.names, level.kinds, error);
 }
 
-FolderWalk::Step FolderWalk::step(FileItem& item) {
-    if (levels_.empty()) return Step::End;
+FolderWalk::Step FolderWalk::visit(std::size_t entry, FileItem& item) {
     Level& top = levels_.back();
-    if (top.done == top.entries.size()) {
-        levels_.pop_back();
-        return Step::Moved;
-    }
-    const DWORD attributes = top.entries[top.done].attributes;
-    std::string path = joinPath(top.dir, top.entries[top.done].name);
-    std::string().swap(top.entries[top.done++].name);
+    const DWORD attributes = top.kinds[entry];
+    std::string path = joinPath(top.dir, top.names[entry]);
+    std::string().swap(top.names[entry]);
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // A junction or a link to a folder is not followed; a link to a
         // file is listed, and a dangling one gets its error when analysed.

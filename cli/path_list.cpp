@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "cli/file_list.h"
@@ -34,6 +35,30 @@ int GetByte(std::FILE* f) {
 }
 
 }  // namespace
+
+bool FolderWalk::enter(Level&& level, FileItem& item) {
+    if (levels_.size() > static_cast<std::size_t>(MaxWalkDepth)) {
+        item = {level.dir, "Folder nesting deeper than " + std::to_string(MaxWalkDepth) + " levels, not walked"};
+        return false;
+    }
+    std::string error;
+    if (!read(level, error)) {
+        item = {level.dir, error};
+        return false;
+    }
+    levels_.push_back(std::move(level));
+    return true;
+}
+
+FolderWalk::Step FolderWalk::step(FileItem& item) {
+    if (levels_.empty()) return Step::End;
+    Level& top = levels_.back();
+    if (top.done == top.names.size()) {
+        levels_.pop_back();
+        return Step::Moved;
+    }
+    return visit(top.done++, item);
+}
 
 bool FolderWalk::next(FileItem& item) {
     if (rootError_) {
