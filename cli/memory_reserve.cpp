@@ -81,7 +81,8 @@ void* fromBlock(std::size_t n, std::size_t part) {
     return p;
 }
 
-void* allocate(std::size_t n) {
+// (A sanitizer build keeps its own allocator and leaves these two unused.)
+[[maybe_unused]] void* allocate(std::size_t n) {
     if (n == 0) n = 1;
     if (void* p = std::malloc(n)) return p;
     // Unwinding after a refusal, or building a record: serve from the block,
@@ -94,7 +95,7 @@ void* allocate(std::size_t n) {
     throw std::bad_alloc();
 }
 
-void release(void* p) noexcept {
+[[maybe_unused]] void release(void* p) noexcept {
     if (!p) return;
     if (inReserve(p)) {
         const auto index = static_cast<std::size_t>(static_cast<std::byte*>(p) - g_base) / g_blockSize;
