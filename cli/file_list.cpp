@@ -11,14 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <new>
 #include <utility>
 
 namespace kx::cli {
 
 namespace {
-
-using DirId = std::pair<dev_t, ino_t>;
 
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '/') return dir + name;
@@ -26,17 +24,17 @@ std::string joinPath(const std::string& dir, const std::string& name) {
 }
 
 // Reads the names of a folder (without "." and ".."), sorted bytewise. The
-// folder opened must be the one that was checked (`expected`): a folder found
+// folder opened must be the one that was checked (`device`, `inode`): a folder found
 // inside a walk that was swapped for a link meanwhile is not followed.
-bool readNames(const std::string& dir, const struct stat& expected, bool followLink, std::vector<std::string>& names,
-               std::string& error) {
+bool readNames(const std::string& dir, std::uint64_t device, std::uint64_t inode, bool followLink,
+               std::vector<std::string>& names, std::string& error) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         error = errno == ELOOP ? "The folder was replaced while it was walked" : std::strerror(errno);
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) {
+    if (::fstat(fd, &st) != 0 || st.st_dev != device || st.st_ino != inode) {
         ::close(fd);
         error = "The folder was replaced while it was walked";
         return false;
@@ -47,14 +45,20 @@ bool readNames(const std::string& dir, const struct stat& expected, bool followL
         ::close(fd);
         return false;
     }
-    errno = 0;
-    while (dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    int readErr = 0;
+    try {
         errno = 0;
+        while (dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+            errno = 0;
+        }
+        readErr = errno;
+    } catch (const std::bad_alloc&) {
+        readErr = ENOMEM;  // a folder too big for the memory left
     }
-    const int readErr = errno;
     ::closedir(d);
     if (readErr != 0) {
+        std::vector<std::string>().swap(names);
         error = std::strerror(readErr);
         return false;
     }
@@ -62,62 +66,56 @@ bool readNames(const std::string& dir, const struct stat& expected, bool followL
     return true;
 }
 
-void walk(const std::string& dir, const struct stat& dirStat, int depth, std::set<DirId>& onPath,
-          std::vector<FileItem>& out) {
-    if (depth > MaxWalkDepth) {
-        out.push_back({dir, "Folder nesting deeper than " + std::to_string(MaxWalkDepth) + " levels, not walked"});
-        return;
-    }
-    // The folders on the way down: a folder met again below itself (bind
-    // mounts can do that) is not walked a second time.
-    const DirId id{dirStat.st_dev, dirStat.st_ino};
-    if (!onPath.insert(id).second) {
-        out.push_back({dir, "Folder loop, not walked again"});
-        return;
-    }
-    std::vector<std::string> names;
-    std::string error;
-    if (!readNames(dir, dirStat, depth == 0, names, error)) {
-        out.push_back({dir, error});
-        onPath.erase(id);
-        return;
-    }
-    for (const std::string& name : names) {
-        const std::string path = joinPath(dir, name);
-        struct stat ls {};
-        if (::lstat(path.c_str(), &ls) != 0) {
-            out.push_back({path, std::strerror(errno)});
-            continue;
-        }
-        if (S_ISDIR(ls.st_mode)) {
-            walk(path, ls, depth + 1, onPath, out);
-            continue;
-        }
-        if (S_ISLNK(ls.st_mode)) {
-            struct stat ts {};
-            // A link to a folder is not followed; a dangling link is listed and
-            // gets its error when it is analysed.
-            if (::stat(path.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode)) continue;
-        }
-        out.push_back({path, {}});
-    }
-    onPath.erase(id);
-}
-
 }  // namespace
 
-std::vector<FileItem> ExpandPaths(const std::vector<std::string>& paths, bool recursive) {
-    std::vector<FileItem> out;
-    for (const std::string& p : paths) {
-        struct stat st {};
-        if (recursive && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::set<DirId> onPath;
-            walk(p, st, 0, onPath, out);
-        } else {
-            out.push_back({p, {}});
+FolderWalk::FolderWalk(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    isFolder_ = true;
+    Level root;
+    root.dir = path;
+    root.device = st.st_dev;
+    root.inode = st.st_ino;
+    FileItem error;
+    if (!enter(std::move(root), error)) rootError_ = std::move(error);
+}
+
+bool FolderWalk::read(Level& level, std::string& error) const {
+    // The folders on the way down: a folder met again below itself (bind
+    // mounts can do that) is not walked a second time.
+    for (const Level& up : levels_) {
+        if (up.device == level.device && up.inode == level.inode) {
+            error = "Folder loop, not walked again";
+            return false;
         }
     }
-    return out;
+    return readNames(level.dir, level.device, level.inode, levels_.empty(), level.names, error);
+}
+
+FolderWalk::Step FolderWalk::visit(std::size_t entry, FileItem& item) {
+    Level& top = levels_.back();
+    std::string path = joinPath(top.dir, top.names[entry]);
+    std::string().swap(top.names[entry]);  // a long name's memory goes now
+    struct stat ls {};
+    if (::lstat(path.c_str(), &ls) != 0) {
+        item = {std::move(path), std::strerror(errno)};
+        return Step::Item;
+    }
+    if (S_ISDIR(ls.st_mode)) {
+        Level sub;
+        sub.dir = std::move(path);
+        sub.device = ls.st_dev;
+        sub.inode = ls.st_ino;
+        return enter(std::move(sub), item) ? Step::Moved : Step::Item;
+    }
+    if (S_ISLNK(ls.st_mode)) {
+        struct stat ts {};
+        // A link to a folder is not followed; a dangling link is listed and
+        // gets its error when it is analysed.
+        if (::stat(path.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode)) return Step::Moved;
+    }
+    item = {std::move(path), {}};
+    return Step::Item;
 }
 
 }  // namespace kx::cli

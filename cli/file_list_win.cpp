@@ -25,7 +25,10 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "\\" + name;
 }
 
-bool readEntries(const std::string& dir, std::vector<Entry>& entries, std::string& error) {
+// The names of a folder sorted, and each one's attributes in `kinds`.
+bool readEntries(const std::string& dir, std::vector<std::string>& names, std::vector<std::uint32_t>& kinds,
+                 std::string& error) {
+    std::vector<Entry> entries;
     WIN32_FIND_DATAW fd{};
     const std::wstring pattern = WideFromUtf8(joinPath(dir, "*"));
     HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
@@ -48,40 +51,16 @@ bool readEntries(const std::string& dir, std::vector<Entry>& entries, std::strin
         return false;
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    names.reserve(entries.size());
+    kinds.reserve(entries.size());
+    for (Entry& e : entries) {
+        names.push_back(std::move(e.name));
+        kinds.push_back(e.attributes);
+    }
     return true;
 }
 
-void walk(const std::string& dir, int depth, std::vector<FileItem>& out) {
-    if (depth > MaxWalkDepth) {
-        out.push_back({dir, "Folder nesting deeper than " + std::to_string(MaxWalkDepth) + " levels, not walked"});
-        return;
-    }
-    std::vector<Entry> entries;
-    std::string error;
-    if (!readEntries(dir, entries, error)) {
-        out.push_back({dir, error});
-        return;
-    }
-    for (const Entry& e : entries) {
-        const std::string path = joinPath(dir, e.name);
-        if (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            // A junction or a link to a folder is not followed; a link to a
-            // file is listed, and a dangling one gets its error when analysed.
-            const DWORD target = GetFileAttributesW(WideFromUtf8(path).c_str());
-            const bool folder = target == INVALID_FILE_ATTRIBUTES ? (e.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                                                                  : (target & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (!folder) out.push_back({path, {}});
-            continue;
-        }
-        if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            walk(path, depth + 1, out);
-            continue;
-        }
-        out.push_back({path, {}});
-    }
-}
-
-bool isFolder(const std::string& path) {
+bool namesFolder(const std::string& path) {
     // Follows a link given as the argument itself, as the Linux walk does.
     const DWORD a = GetFileAttributesW(WideFromUtf8(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
@@ -89,16 +68,38 @@ bool isFolder(const std::string& path) {
 
 }  // namespace
 
-std::vector<FileItem> ExpandPaths(const std::vector<std::string>& paths, bool recursive) {
-    std::vector<FileItem> out;
-    for (const std::string& p : paths) {
-        if (recursive && isFolder(p)) {
-            walk(p, 0, out);
-        } else {
-            out.push_back({p, {}});
-        }
+FolderWalk::FolderWalk(const std::string& path) {
+    if (!namesFolder(path)) return;
+    isFolder_ = true;
+    Level root;
+    root.dir = path;
+    FileItem error;
+    if (!enter(std::move(root), error)) rootError_ = std::move(error);
+}
+
+bool FolderWalk::read(Level& level, std::string& error) const {
+    return readEntries(level.dir, level.names, level.kinds, error);
+}
+
+FolderWalk::Step FolderWalk::visit(std::size_t entry, FileItem& item) {
+    Level& top = levels_.back();
+    const DWORD attributes = top.kinds[entry];
+    std::string path = joinPath(top.dir, top.names[entry]);
+    std::string().swap(top.names[entry]);
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A junction or a link to a folder is not followed; a link to a
+        // file is listed, and a dangling one gets its error when analysed.
+        const DWORD target = GetFileAttributesW(WideFromUtf8(path).c_str());
+        const bool folder = target == INVALID_FILE_ATTRIBUTES ? (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                                              : (target & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (folder) return Step::Moved;
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        Level sub;
+        sub.dir = std::move(path);
+        return enter(std::move(sub), item) ? Step::Moved : Step::Item;
     }
-    return out;
+    item = {std::move(path), {}};
+    return Step::Item;
 }
 
 }  // namespace kx::cli

@@ -8,11 +8,14 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/file_list.h"
+#include "cli/memory_reserve.h"
 #include "cli/options.h"
 #include "cli/report.h"
 #include "cli/runner.h"
@@ -137,12 +140,12 @@ int main(int argc, char** argv) {
             write(render(r, opt.json));
         }
     } else {
-        // The items: the arguments expanded up front, or a list read entry by
-        // entry while the analyses run.
-        std::vector<FileItem> given;
+        // The items, read one at a time while the analyses run: the
+        // arguments (folders walked as they come) or a list's entries.
+        std::unique_ptr<ArgumentSource> arguments;
         std::unique_ptr<PathListSource> list;
         if (opt.filesFrom.empty()) {
-            given = ExpandPaths(opt.paths, opt.recursive);
+            arguments = std::make_unique<ArgumentSource>(opt.paths, opt.recursive);
         } else {
             list = std::make_unique<PathListSource>(opt.filesFrom, opt.nulSeparated, opt.recursive);
             if (!list->error().empty()) {
@@ -150,14 +153,20 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+        // The number of items when it is known before the run: the arguments
+        // of a run that walks no folder.
+        const std::size_t known = list || opt.recursive ? 0 : opt.paths.size();
         int jobs = opt.jobs;
         if (jobs == 0) jobs = static_cast<int>(std::thread::hardware_concurrency());
+        jobs = std::max(jobs, 1);
         // No more workers than items: each thread costs a stack and its own
         // heap arena, which is most of a one-file run when nothing shares it.
-        if (!list) jobs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)),
-                                                                 std::max<std::size_t>(given.size(), 1)));
-        const bool many = list || given.size() > 1;
-        Progress progress(given.size(), many && ::isatty(STDERR_FILENO));
+        if (known) jobs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), known));
+        jobs = WorkersWithinAddressLimit(jobs);
+        // Set aside now what the workers and this thread need to write an
+        // error record once memory runs out.
+        ReserveMemoryForThreads(jobs + 1);
+        Progress progress(known, known != 1 && ::isatty(STDERR_FILENO));
         const bool stdoutIsTerminal = ::isatty(STDOUT_FILENO);
         const AnalysisOptions analysis = AnalysisOptionsOf(opt);
 
@@ -166,29 +175,43 @@ int main(int argc, char** argv) {
         std::deque<FileItem> inFlight;
         std::size_t firstInFlight = 0;
 
-        auto next = [&](std::size_t i) {
+        auto next = [&](std::size_t) {
             FileItem item;
-            if (list) {
-                if (!list->next(item)) return false;
-            } else {
-                if (i >= given.size()) return false;
-                item = std::move(given[i]);
-            }
+            if (!(list ? list->next(item) : arguments->next(item))) return false;
             std::lock_guard lock(itemsLock);
             inFlight.push_back(std::move(item));
             return true;
         };
+        // The analyses running now share this; one that ran out of memory
+        // runs once more holding it alone, when the others have given theirs back.
+        std::shared_mutex memoryTurns;
         auto job = [&](std::size_t i) -> JobResult {
             const FileItem* item;
             {
                 std::lock_guard lock(itemsLock);
                 item = &inFlight[i - firstInFlight];  // stays put until emitted
             }
-            try {
+            // A record is built quietly (its parts are freed by destructors,
+            // which must not fail).
+            auto analyse = [&] {
                 const FileReport r = item->error.empty() ? ReportFile(item->path, analysis, db)
                                                          : ErrorReport(item->path, item->error);
+                QuietAllocations quiet;
                 return result(r, opt);
+            };
+            try {
+                try {
+                    std::shared_lock turn(memoryTurns);
+                    return analyse();
+                } catch (const std::bad_alloc&) {
+                }
+                std::unique_lock alone(memoryTurns);
+                return analyse();
+            } catch (const std::bad_alloc&) {
+                QuietAllocations quiet;
+                return result(ErrorReport(item->path, OutOfMemoryMessage), opt);
             } catch (const std::exception& e) {
+                QuietAllocations quiet;
                 return result(ErrorReport(item->path, std::string("Analysis failed: ") + e.what()), opt);
             }
         };
@@ -201,7 +224,19 @@ int main(int argc, char** argv) {
             inFlight.pop_front();
             ++firstInFlight;
         };
-        RunOrderedStream(jobs, next, job, emit);
+        try {
+            RunOrderedStream(jobs, next, job, emit);
+        } catch (const std::bad_alloc&) {
+            // Memory ran out outside any one file's analysis (reading the
+            // list, walking a folder): the records so far stand.
+            progress.clear();
+            complain("not enough memory to go on; the run stopped");
+            return 1;
+        } catch (const std::exception& e) {
+            progress.clear();
+            complain(std::string("the run stopped: ") + e.what());
+            return 1;
+        }
         progress.clear();
         if (list && !list->error().empty()) {
             complain(list->error());

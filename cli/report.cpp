@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/win1252.h"
 #include "platform/os/crypto.h"
@@ -409,6 +410,9 @@ FileReport ReportFile(const std::string& path, const AnalysisOptions& options, c
     auto opened = MappedFile::open(path);
     if (opened.failure == MappedFile::Failure::Folder)
         return ErrorReport(path, "Is a folder (use -r to analyse the files inside)");
+    // Like memory running out in the analysis: the caller may try again
+    // when other work has given memory back.
+    if (opened.failure == MappedFile::Failure::NoMemory) throw std::bad_alloc();
     // An empty file is a file like any other: size 0, no bytes to match.
     if (!opened.file && !opened.empty) return ErrorReport(path, opened.error);
     FileReport r;

@@ -38,7 +38,8 @@ struct FileReport {
 // The analysis options a command line asks for.
 AnalysisOptions AnalysisOptionsOf(const Options& options);
 
-// Analyses one file.
+// Analyses one file. Throws std::bad_alloc when memory runs out, also when
+// no room is left to map the file's bytes.
 FileReport ReportFile(const std::string& path, const AnalysisOptions& options, const Databases& db);
 
 // Analyses bytes already in memory as the content of a file named `name`
@@ -64,5 +65,7 @@ const char* StatusCode(ExtensionStatus status);
 
 // The message for a file that another program changed while it was analysed.
 inline constexpr const char* FileChangedMessage = "The file changed while it was read; analyse it again";
+// The message for a file whose analysis needed more memory than the system gave.
+inline constexpr const char* OutOfMemoryMessage = "Not enough memory to analyse the file";
 
 }  // namespace kx::cli

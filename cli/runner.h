@@ -20,8 +20,11 @@ struct JobResult {
 // Items come from `next(i)`, which returns false when there are no more; it
 // is called for i = 0, 1, 2 ... one call at a time and may block (reading a
 // pipe), while finished results keep being emitted. `job(i)` runs on one of
-// `workers` threads (with one worker, on the calling thread); `emit(i,
-// result)` runs on the calling thread, in order of i.
+// `workers` threads (with one worker, on the calling thread; with fewer when
+// the system refuses threads, down to the calling thread alone); `emit(i,
+// result)` runs on the calling thread, in order of i. An exception from
+// `next`, `job` or `emit` stops the run: the workers finish their items, and
+// it is thrown again here.
 void RunOrderedStream(int workers, const std::function<bool(std::size_t)>& next,
                       const std::function<JobResult(std::size_t)>& job,
                       const std::function<void(std::size_t, JobResult&)>& emit);

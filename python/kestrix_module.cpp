@@ -4,6 +4,7 @@
 // interpreter lock, so threads analyse files side by side.
 #include <pybind11/pybind11.h>
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,8 @@ py::object analyze(const py::object& path, bool analyze, bool hardcore) {
         const kx::Databases& db = databases();
         try {
             report = kx::cli::ReportFile(p, options(analyze, hardcore), db);
+        } catch (const std::bad_alloc&) {
+            report = kx::cli::ErrorReport(p, kx::cli::OutOfMemoryMessage);
         } catch (const std::exception& e) {
             report = kx::cli::ErrorReport(p, std::string("Analysis failed: ") + e.what());
         }

@@ -137,7 +137,9 @@ MappedFile::OpenResult Failed(MappedFile::Failure failure, std::string error) {
     return r;
 }
 
-MappedFile::OpenResult SystemFailure(int err) { return Failed(MappedFile::Failure::System, std::strerror(err)); }
+MappedFile::OpenResult SystemFailure(int err) {
+    return Failed(err == ENOMEM ? MappedFile::Failure::NoMemory : MappedFile::Failure::System, std::strerror(err));
+}
 
 // Closes a descriptor when it leaves scope.
 struct Descriptor {

@@ -46,7 +46,8 @@ public:
         Folder,      // the path names a folder
         NotRegular,  // a FIFO, socket or device: never opened for reading
         Changed,     // the file was cut or replaced while it was opened and read
-        System,      // the system refused (missing, no permission, no memory ...)
+        System,      // the system refused (missing, no permission ...)
+        NoMemory,    // no memory or address space was left for the file's bytes
     };
     struct OpenResult {
         std::string path;                        // as asked for

@@ -39,7 +39,10 @@ MappedFile::OpenResult Failed(MappedFile::Failure kind, std::string error) {
     return r;
 }
 
-MappedFile::OpenResult SystemFailure(DWORD err) { return Failed(MappedFile::Failure::System, SystemErrorText(err)); }
+MappedFile::OpenResult SystemFailure(DWORD err) {
+    const bool noMemory = err == ERROR_NOT_ENOUGH_MEMORY || err == ERROR_OUTOFMEMORY || err == ERROR_COMMITMENT_LIMIT;
+    return Failed(noMemory ? MappedFile::Failure::NoMemory : MappedFile::Failure::System, SystemErrorText(err));
+}
 
 bool SameStamp(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
     return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&

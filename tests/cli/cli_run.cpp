@@ -52,7 +52,7 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 RunResult RunCli(const std::vector<std::string>& args, const std::string& workDir,
-                 const std::optional<std::string>& input) {
+                 const std::optional<std::string>& input, std::optional<unsigned> addressLimitKiB) {
     TempDir capture;
     const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
     const std::string inPath = input ? capture.write("stdin", *input) : std::string("/dev/null");
@@ -62,13 +62,17 @@ RunResult RunCli(const std::vector<std::string>& args, const std::string& workDi
     posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, workDir.c_str());
-    std::vector<std::string> all{KX_CLI_PATH};
+    // A limit is set by the shell, which then becomes kestrix-cli.
+    std::vector<std::string> all;
+    if (addressLimitKiB)
+        all = {"/bin/sh", "-c", "ulimit -v " + std::to_string(*addressLimitKiB) + " && exec \"$0\" \"$@\""};
+    all.push_back(KX_CLI_PATH);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, KX_CLI_PATH, &fa, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) throw std::runtime_error("kestrix-cli could not be started");
     int status = 0;

@@ -25,9 +25,11 @@ struct RunResult {
 };
 
 // Runs kestrix-cli with `args` in `workDir` when given; standard input reads
-// `input` when given, else nothing.
+// `input` when given, else nothing; its address space is limited to
+// `addressLimitKiB` when given (as `ulimit -v` does).
 RunResult RunCli(const std::vector<std::string>& args, const std::string& workDir = {},
-                 const std::optional<std::string>& input = std::nullopt);
+                 const std::optional<std::string>& input = std::nullopt,
+                 std::optional<unsigned> addressLimitKiB = std::nullopt);
 
 // A fresh temporary folder, removed with the object.
 class TempDir {

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <thread>
 
+#include "cli/file_list.h"
 #include "cli/report.h"
 #include "cli/runner.h"
+#include "cli_run.h"
 
 using namespace kx::cli;
 
@@ -53,6 +56,50 @@ TEST(CliParts, RunOrderedEmitsInOrderWhateverTheFinishingOrder) {
         for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(order[i], i);
         EXPECT_LE(most.load(), workers);
     }
+}
+
+// An exception from a job stops the run instead of ending the process: the
+// items before it are emitted, the workers are joined, and the caller gets
+// the exception.
+TEST(CliParts, RunOrderedStreamHandsAFailureToTheCaller) {
+    for (int workers : {1, 3}) {
+        std::vector<std::size_t> emitted;
+        const std::size_t failing = 40;
+        EXPECT_THROW(RunOrderedStream(
+                         workers, [](std::size_t i) { return i < 1000; },
+                         [&](std::size_t i) {
+                             if (i == failing) throw std::bad_alloc();
+                             return JobResult{std::to_string(i), true};
+                         },
+                         [&](std::size_t i, JobResult&) { emitted.push_back(i); }),
+                     std::bad_alloc);
+        ASSERT_LE(emitted.size(), failing);
+        for (std::size_t i = 0; i < emitted.size(); ++i) EXPECT_EQ(emitted[i], i);
+        if (workers == 1) {
+            EXPECT_EQ(emitted.size(), failing);
+        }
+    }
+}
+
+// The walk reads a folder when it reaches it, not up front: a file added to
+// a later folder after the walk began is met, one added to a folder already
+// read is not. A folder given as the path itself is walked; a file is not.
+TEST(CliParts, FolderWalkReadsEachFolderWhenItGetsThere) {
+    kxcli::TempDir d;
+    d.write("tree/a/1.txt", "");
+    d.write("tree/a/2.txt", "");
+    d.write("tree/b/1.txt", "");
+    FolderWalk walk(d.file("tree"));
+    ASSERT_TRUE(walk.isFolder());
+    FileItem item;
+    ASSERT_TRUE(walk.next(item));
+    EXPECT_EQ(item.path, d.file("tree/a/1.txt"));
+    d.write("tree/a/0.txt", "");  // too late: a/ is read
+    d.write("tree/b/0.txt", "");  // b/ is not read yet
+    std::vector<std::string> rest;
+    while (walk.next(item)) rest.push_back(item.path.substr(d.path().size() + 1));
+    EXPECT_EQ(rest, (std::vector<std::string>{"tree/a/2.txt", "tree/b/0.txt", "tree/b/1.txt"}));
+    EXPECT_FALSE(FolderWalk(d.file("tree/a/1.txt")).isFolder());
 }
 
 #include "record_schema.h"
