@@ -3,6 +3,8 @@
 // with its damage flagged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "core/file_analysis.h"
@@ -84,10 +86,25 @@ TEST(PeDetails, EntropyChecksumAndProfileOfKnownBytes) {
     h[0] = h[1] = 50;
     EXPECT_DOUBLE_EQ(EntropyOf(h, 100), 1.0);
 
-    // Checksum: dwords 1, 2 and (skipped) 0xFFFFFFFF; a short last dword
-    // padded with zeros; then the file size added.
-    const std::uint8_t bytes[] = {1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 3, 0};
-    EXPECT_EQ(ComputePeChecksum(ByteView(bytes, sizeof bytes), 8), 1u + 2 + 3 + sizeof bytes);
+    // Checksum: the dwords' sum with end-around carry folded to 16 bits, the
+    // field's dword skipped, a short last dword padded with zeros, then the
+    // file size added.
+    struct ChecksumCase {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t field;
+        std::uint32_t expected;
+    };
+    const std::vector<ChecksumCase> checksums = {
+        {"plain sum, short last dword", {1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 3, 0}, 8, 1 + 2 + 3 + 14},
+        {"carry out of 32 bits comes round", {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 9, 9, 9, 9}, 8, 1 + 12},
+        {"a sum of 0xFFFF stays 0xFFFF", {0xFF, 0xFF, 0, 0, 7, 7, 7, 7}, 4, 0xFFFF + 8},
+        {"0xFFFFFFFF folds to 0xFFFF", {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, 100, 0xFFFF + 8},
+        {"only the field is not zero", {0, 0, 0, 0, 5, 6, 7, 8, 0, 0, 0, 0}, 6, 12},
+        {"field in the short last dword", {1, 0, 0, 0, 0xFF, 0xFF}, 4, 1 + 6},
+    };
+    for (const ChecksumCase& c : checksums)
+        EXPECT_EQ(ComputePeChecksum(ByteView(c.bytes.data(), c.bytes.size()), c.field), c.expected) << c.what;
 
     std::vector<std::uint8_t> ramp(0x400);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i);
@@ -100,6 +117,24 @@ TEST(PeDetails, EntropyChecksumAndProfileOfKnownBytes) {
         at += b.Size;
     }
     EXPECT_EQ(at, img.view().size());
+    // A block of the ramp holds distinct bytes; a block of the padding one.
+    const ByteView v = img.view();
+    const std::uint64_t rampAt = ReadPeImage(v)->SectionList.at(1).PointerToRawData;
+    int rampBlocks = 0, zeroBlocks = 0;
+    for (const EntropyBlock& b : d.EntropyProfile) {
+        const bool inRamp = b.Offset >= rampAt && b.Offset + b.Size <= rampAt + ramp.size();
+        const bool zeros = std::all_of(v.data() + b.Offset, v.data() + b.Offset + b.Size, [](std::uint8_t x) { return x == 0; });
+        if (inRamp) {
+            ++rampBlocks;
+            EXPECT_DOUBLE_EQ(b.Entropy, std::log2(static_cast<double>(b.Size))) << b.Offset;
+        }
+        if (zeros) {
+            ++zeroBlocks;
+            EXPECT_EQ(b.Entropy, 0.0) << b.Offset;
+        }
+    }
+    EXPECT_GT(rampBlocks, 50);
+    EXPECT_GT(zeroBlocks, 10);
     ASSERT_EQ(d.SectionEntropy.size(), 2u);
     EXPECT_DOUBLE_EQ(*d.SectionEntropy[1], 8.0);  // every byte value four times
     ASSERT_TRUE(d.Hashes);
