@@ -689,7 +689,9 @@ PeResources ReadResources(ByteView view, const PeImage& image) {
 
     for (const Leaf& leaf : leaves) {
         const auto off = RvaToFileOffset(image, leaf.Rva);
-        if (leaf.Type == 16 && res.Versions.size() < lim::kMaxVersionResources) {
+        if (leaf.Type == 16 && res.Versions.size() >= lim::kMaxVersionResources) {
+            res.Cut = true;
+        } else if (leaf.Type == 16) {
             if (!off) {
                 res.Cut = true;
                 continue;
