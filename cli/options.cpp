@@ -5,7 +5,7 @@
 namespace kx::cli {
 
 const char* const UsageLine =
-    "usage: kestrix-cli [--json] [--analyze] [--skip-content] [--hardcore] [--mismatches] [-r] [-j N] [--ext EXT] "
+    "usage: kestrix-cli [--json] [--analyze] [--skip-content] [--hardcore] [--no-pe-details] [--mismatches] [-r] [-j N] [--ext EXT] "
     "[--files-from LIST [-0]] FILE|DIR... (--help for more)";
 
 const char* const HelpText =
@@ -20,6 +20,8 @@ const char* const HelpText =
     "  --analyze         run the header and content signature analysis\n"
     "  --skip-content    the analysis tests file headers only (implies --analyze)\n"
     "  --hardcore        search every PE signature near the entry point\n"
+    "  --no-pe-details   leave out the PE details (hashes, entropy, resources,\n"
+    "                    signature ...), which read every byte of a PE image\n"
     "  --mismatches      list only the files whose content contradicts their\n"
     "                    extension, with the extension the analysis offers\n"
     "                    (implies --analyze; with --json their whole records)\n"
@@ -94,6 +96,8 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
             o.analyze = true;
         } else if (a == "--hardcore") {
             o.hardcore = true;
+        } else if (a == "--no-pe-details") {
+            o.peDetails = false;
         } else if (a == "--mismatches") {
             o.mismatches = true;
             o.analyze = true;

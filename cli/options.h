@@ -15,6 +15,7 @@ struct Options {
     bool analyze = false;      // header and content analysis
     bool skipContent = false;  // the analysis tests headers only
     bool hardcore = false;     // every PE pattern in the window at the entry point
+    bool peDetails = true;     // hashes, entropy, resources, signature ... of PE images
     bool mismatches = false;   // list only files whose content contradicts their extension (implies analyze)
     bool recursive = false;
     int jobs = 0;              // 0: the number of cores

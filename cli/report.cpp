@@ -385,6 +385,8 @@ AnalysisOptions AnalysisOptionsOf(const Options& options) {
     a.Hardcore = options.hardcore;
     a.Streams = &PlatformStreamPeeker();
     a.Crypto = &SystemCrypto();
+    // The mismatch lines of the text form show no details.
+    a.PeDetails = options.peDetails && !(options.mismatches && !options.json);
     return a;
 }
 

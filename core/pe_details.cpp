@@ -1,8 +1,10 @@
 #include "core/pe_details.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "core/authenticode.h"
@@ -76,57 +78,104 @@ void CountBytes(const std::uint8_t* p, std::size_t n, std::array<std::uint64_t, 
     for (int b = 0; b < 256; ++b) out[b] += std::uint64_t(t[0][b]) + t[1][b] + t[2][b] + t[3][b];
 }
 
-// The PE checksum over little-endian dwords, fed in file order: the sum
-// with end-around carry, the dword holding the checksum field skipped, a
-// short last dword padded with zeros.
-class ChecksumSum {
-public:
-    explicit ChecksumSum(std::uint64_t checksumOffset) : skip_(checksumOffset / 4) {}
-    void feed(const std::uint8_t* p, std::size_t n) {
-        std::size_t i = 0;
-        while (i < n && pendingBytes_ != 0) pushByte(p[i++]);
-        for (; i + 4 <= n; i += 4) {
-            addDword(std::uint32_t(p[i]) | (std::uint32_t(p[i + 1]) << 8) | (std::uint32_t(p[i + 2]) << 16) |
-                     (std::uint32_t(p[i + 3]) << 24));
+// c * log2(c), from a table for the counts that blocks of the profile mostly
+// hold.
+double CountTimesLog2(std::uint64_t c) {
+    static const std::array<double, 4096> table = [] {
+        std::array<double, 4096> t{};
+        for (std::size_t i = 1; i < t.size(); ++i) t[i] = static_cast<double>(i) * std::log2(static_cast<double>(i));
+        return t;
+    }();
+    return c < table.size() ? table[c] : static_cast<double>(c) * std::log2(static_cast<double>(c));
+}
+
+// Bits per byte of one block of the profile (256 per file) as
+// log2(n) - sum(c log2 c) / n: EntropyOf's value up to the last digits with
+// a table in place of most logarithms. The smallest entropy a block of up to
+// 2^40 bytes can have is far above 1e-9; what is below is rounding, and zero.
+double ProfileEntropy(const std::array<std::uint64_t, 256>& histogram, std::uint64_t total) {
+    if (total == 0) return 0;
+    double s = 0;
+    for (std::uint64_t c : histogram) s += CountTimesLog2(c);
+    const double h = std::log2(static_cast<double>(total)) - s / static_cast<double>(total);
+    return h < 1e-9 ? 0 : h;
+}
+
+// The little-endian dword at `p` of which only `n` (< 4) bytes exist: the
+// rest counts as zeros.
+std::uint32_t ShortDword(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t d = 0;
+    for (std::size_t i = 0; i < n && i < 4; ++i) d |= std::uint32_t(p[i]) << (8 * i);
+    return d;
+}
+
+// The plain sum of the little-endian dwords of `p` (a short last dword padded
+// with zeros). Two dwords per 8-byte load where the machine is
+// little-endian, two sums in turn to keep the additions independent.
+std::uint64_t DwordSum(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t s0 = 0, s1 = 0;
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 16 <= n; i += 16) {
+            std::uint64_t a, b;
+            std::memcpy(&a, p + i, 8);
+            std::memcpy(&b, p + i + 8, 8);
+            s0 += (a & 0xFFFFFFFF) + (a >> 32);
+            s1 += (b & 0xFFFFFFFF) + (b >> 32);
         }
-        while (i < n) pushByte(p[i++]);
     }
-    std::uint32_t finish(std::uint64_t fileSize) {
-        if (pendingBytes_ != 0) {
-            addDword(pending_);
-            pendingBytes_ = 0;
+    for (; i + 4 <= n; i += 4) s0 += ShortDword(p + i, 4);
+    if (i < n) s0 += ShortDword(p + i, n - i);
+    return s0 + s1;
+}
+
+// The PE checksum over the file's little-endian dwords (a short last one
+// padded with zeros), the dword that holds the checksum field left out, plus
+// the file size. The format's sum with end-around carry, folded to 16 bits,
+// is the plain sum modulo 0xFFFF, given as a value from 1 to 0xFFFF unless
+// every dword is zero: each piece is summed exactly, only the pieces' sums
+// are reduced.
+class PeChecksum {
+public:
+    explicit PeChecksum(std::uint64_t checksumOffset) : field_(checksumOffset & ~std::uint64_t(3)) {}
+    // The `n` bytes at `offset` (a multiple of four), in file order, in
+    // pieces of less than 16 GiB.
+    void add(const std::uint8_t* p, std::size_t n, std::uint64_t offset) {
+        std::uint64_t s = DwordSum(p, n);
+        if (field_ >= offset && field_ - offset < n) {
+            const std::size_t at = static_cast<std::size_t>(field_ - offset);
+            s -= ShortDword(p + at, n - at);
         }
-        std::uint64_t c = sum_;
-        c = (c & 0xFFFF) + (c >> 16);
-        c = c + (c >> 16);
-        c &= 0xFFFF;
-        return static_cast<std::uint32_t>(c + fileSize);
+        if (s != 0) nonZero_ = true;
+        mod_ = (mod_ + s % 0xFFFF) % 0xFFFF;
+    }
+    std::uint32_t finish(std::uint64_t fileSize) const {
+        const std::uint64_t folded = !nonZero_ ? 0 : mod_ == 0 ? 0xFFFF : mod_;
+        return static_cast<std::uint32_t>(folded + fileSize);
     }
 
 private:
-    void pushByte(std::uint8_t b) {
-        pending_ |= std::uint32_t(b) << (8 * pendingBytes_);
-        if (++pendingBytes_ == 4) {
-            addDword(pending_);
-            pending_ = 0;
-            pendingBytes_ = 0;
-        }
-    }
-    void addDword(std::uint32_t d) {
-        if (index_++ == skip_) return;
-        sum_ += d;
-        if (sum_ >> 32) sum_ = (sum_ & 0xFFFFFFFF) + (sum_ >> 32);
-    }
-    std::uint64_t skip_;
-    std::uint64_t index_ = 0;
-    std::uint64_t sum_ = 0;
-    std::uint32_t pending_ = 0;
-    unsigned pendingBytes_ = 0;
+    std::uint64_t field_;
+    std::uint64_t mod_ = 0;
+    bool nonZero_ = false;
 };
 
 struct ByteRange {
     std::uint64_t Begin = 0, End = 0;
 };
+
+// A running hash fed in the pass with the bytes of its ranges (in order,
+// not overlapping): the whole view for the file's hashes, the view without
+// a few fields for the Authenticode digest.
+struct PassHash {
+    Hasher* Hash = nullptr;
+    std::vector<ByteRange> Ranges;
+};
+
+// The bytes of one step of the pass: small enough that every reader of a
+// step finds it in the cache, large enough that the hashes run their block
+// loops undisturbed.
+constexpr std::uint64_t kPassStep = 64 * 1024;
 
 // Reads every byte of `view` once: feeds the hashes and the checksum, and
 // gives the histograms of the whole view, of each block of the profile and of
@@ -139,7 +188,7 @@ struct PassResult {
 };
 
 PassResult OnePass(ByteView view, std::uint64_t fileSize, std::uint64_t checksumOffset,
-                   const std::vector<ByteRange>& ranges, std::vector<std::unique_ptr<Hasher>>& hashers) {
+                   const std::vector<ByteRange>& ranges, const std::vector<PassHash>& hashes) {
     PassResult r;
     const std::uint64_t size = view.size();
     const std::uint64_t blocks = std::min<std::uint64_t>(lim::kEntropyBlocks, size);
@@ -164,33 +213,49 @@ PassResult OnePass(ByteView view, std::uint64_t fileSize, std::uint64_t checksum
     points.erase(std::unique(points.begin(), points.end()), points.end());
 
     std::vector<std::array<std::uint64_t, 256>> snapshots(marks.size());
-    std::array<std::uint64_t, 256> block{};
-    std::uint64_t k = 0;  // current block
-    ChecksumSum checksum(checksumOffset);
+    std::array<std::uint64_t, 256> block{};  // the current block's counts, not yet in Whole
+    std::uint64_t k = 0;                     // current block
     std::size_t nextMark = 0;
-    auto closeBlock = [&]() {
-        const std::uint64_t b = blockStart(k), e = blockStart(k + 1);
-        r.Blocks.push_back({b, e - b, EntropyOf(block, e - b)});
-        block.fill(0);
-        ++k;
+    // Everything that happens at offset `a`: blocks that end there close,
+    // range ends there keep the running histogram.
+    auto settle = [&](std::uint64_t a) {
+        while (k < blocks && a >= blockStart(k + 1)) {
+            const std::uint64_t b = blockStart(k), e = blockStart(k + 1);
+            r.Blocks.push_back({b, e - b, ProfileEntropy(block, e - b)});
+            for (int c = 0; c < 256; ++c) r.Whole[c] += block[c];
+            block.fill(0);
+            ++k;
+        }
+        while (nextMark < marks.size() && marks[nextMark] <= a) {
+            auto& snap = snapshots[nextMark++];
+            for (int c = 0; c < 256; ++c) snap[c] = r.Whole[c] + block[c];
+        }
     };
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const std::uint64_t a = points[i], b = points[i + 1];
-        while (nextMark < marks.size() && marks[nextMark] <= a) snapshots[nextMark++] = r.Whole;
-        while (k < blocks && a >= blockStart(k + 1)) closeBlock();
-        const std::uint8_t* p = view.data() + a;
-        const std::size_t n = static_cast<std::size_t>(b - a);
-        for (auto& h : hashers) h->update(p, n);
-        checksum.feed(p, n);
-        std::array<std::uint64_t, 256> seg{};
-        CountBytes(p, n, seg);
-        for (int c = 0; c < 256; ++c) {
-            r.Whole[c] += seg[c];
-            block[c] += seg[c];
+
+    PeChecksum checksum(checksumOffset);
+    std::size_t next = 0;  // the first break point after the counted bytes
+    for (std::uint64_t step = 0; step < size; step += kPassStep) {
+        const std::uint64_t stepEnd = std::min(size, step + kPassStep);
+        for (const PassHash& h : hashes) {
+            for (const ByteRange& br : h.Ranges) {
+                const std::uint64_t a = std::max(br.Begin, step), b = std::min(br.End, stepEnd);
+                if (a < b) h.Hash->update(view.data() + a, static_cast<std::size_t>(b - a));
+            }
+        }
+        // Steps start at multiples of four: the file's dwords are its
+        // steps' dwords.
+        checksum.add(view.data() + step, static_cast<std::size_t>(stepEnd - step), step);
+        for (std::uint64_t a = step; a < stepEnd;) {
+            settle(a);
+            while (next < points.size() && points[next] <= a) ++next;
+            const std::uint64_t b = next < points.size() ? std::min(stepEnd, points[next]) : stepEnd;
+            CountBytes(view.data() + a, static_cast<std::size_t>(b - a), block);
+            a = b;
         }
     }
-    while (nextMark < marks.size()) snapshots[nextMark++] = r.Whole;
-    while (k < blocks) closeBlock();
+    settle(size);
+    for (int c = 0; c < 256; ++c) r.Whole[c] += block[c];
+
     r.Checksum = checksum.finish(fileSize);
 
     for (const ByteRange& br : ranges) {
@@ -369,9 +434,12 @@ double EntropyOf(const std::array<std::uint64_t, 256>& histogram, std::uint64_t 
 }
 
 std::uint32_t ComputePeChecksum(ByteView bytes, std::uint64_t checksumOffset) {
-    ChecksumSum s(checksumOffset);
-    s.feed(bytes.data(), static_cast<std::size_t>(bytes.size()));
-    return s.finish(bytes.size());
+    PeChecksum sum(checksumOffset);
+    for (std::uint64_t at = 0; at < bytes.size(); at += kPassStep) {
+        const ByteView piece = bytes.clamp(at, kPassStep);
+        sum.add(piece.data(), static_cast<std::size_t>(piece.size()), at);
+    }
+    return sum.finish(bytes.size());
 }
 
 std::string UtcTimeText(std::uint32_t stamp) {
@@ -621,7 +689,9 @@ PeResources ReadResources(ByteView view, const PeImage& image) {
 
     for (const Leaf& leaf : leaves) {
         const auto off = RvaToFileOffset(image, leaf.Rva);
-        if (leaf.Type == 16 && res.Versions.size() < lim::kMaxVersionResources) {
+        if (leaf.Type == 16 && res.Versions.size() >= lim::kMaxVersionResources) {
+            res.Cut = true;
+        } else if (leaf.Type == 16) {
             if (!off) {
                 res.Cut = true;
                 continue;
@@ -827,11 +897,27 @@ SecurityFlags ReadSecurityFlags(ByteView view, const PeImage& image) {
 
 // --- certificate table and the Authenticode digest -----------------------------------
 
-std::optional<CertificateTable> ReadCertificateTable(ByteView view, std::uint64_t fileSize, const PeImage& image,
-                                                     const CryptoProvider* crypto) {
+namespace {
+
+// The signature's digest still to be computed: its hash and the bytes it
+// covers, fed by the caller (the details' pass) before `Finish`.
+struct PendingDigest {
+    std::unique_ptr<Hasher> Hash;
+    std::vector<ByteRange> Ranges;
+    void Finish(AuthenticodeSignature& signature) {
+        signature.ComputedDigest = HexDigest(Hash->finish());
+        signature.DigestMatches = *signature.ComputedDigest == signature.SignedDigest;
+    }
+};
+
+// The certificate table. With `later`, the signature's digest is left to the
+// caller in `*later`; without, it is computed here.
+std::optional<CertificateTable> ReadCertificates(ByteView view, std::uint64_t fileSize, const PeImage& image,
+                                                 const CryptoProvider* crypto, std::optional<PendingDigest>* later) {
     const DataDirectory& dir = image.DataDirectories[kSecurityDir];
     if (dir.VirtualAddress == 0 || dir.Size == 0) return std::nullopt;
     CertificateTable t;
+    std::optional<PendingDigest> pending;
     t.Offset = dir.VirtualAddress;  // a file offset, not an RVA
     t.Size = dir.Size;
     const std::uint64_t end = t.Offset + t.Size;
@@ -867,24 +953,15 @@ std::optional<CertificateTable> ReadCertificateTable(ByteView view, std::uint64_
                 // The image's digest: every byte but the checksum field, the
                 // certificate table's directory entry and the table itself.
                 std::unique_ptr<Hasher> h = (alg && crypto && view.size() == fileSize) ? crypto->hasher(*alg) : nullptr;
-                if (h) {
-                    const std::uint64_t cs = image.OptionalHeaderOffset + pe_layout::optional_header::CheckSum;
-                    const std::uint64_t cd = image.DirectoriesOffset + kSecurityDir * pe_layout::directory::EntrySize;
-                    const std::uint64_t cutAt = std::min<std::uint64_t>(t.Offset, view.size());
-                    auto feed = [&](std::uint64_t a, std::uint64_t b) {
-                        if (b > a) {
-                            const ByteView part = view.clamp(a, b - a);
-                            h->update(part.data(), static_cast<std::size_t>(part.size()));
-                        }
-                    };
-                    if (cs + 4 <= cd && cd + 8 <= cutAt) {
-                        feed(0, cs);
-                        feed(cs + 4, cd);
-                        feed(cd + 8, cutAt);
-                        feed(std::min<std::uint64_t>(end, view.size()), view.size());
-                        sig.ComputedDigest = HexDigest(h->finish());
-                        sig.DigestMatches = *sig.ComputedDigest == sig.SignedDigest;
-                    }
+                const std::uint64_t cs = image.OptionalHeaderOffset + pe_layout::optional_header::CheckSum;
+                const std::uint64_t cd = image.DirectoriesOffset + kSecurityDir * pe_layout::directory::EntrySize;
+                const std::uint64_t cutAt = std::min<std::uint64_t>(t.Offset, view.size());
+                if (h && cs + 4 <= cd && cd + 8 <= cutAt) {
+                    PendingDigest digest{std::move(h), {}};
+                    for (const ByteRange br : {ByteRange{0, cs}, ByteRange{cs + 4, cd}, ByteRange{cd + 8, cutAt},
+                                               ByteRange{std::min<std::uint64_t>(end, view.size()), view.size()}})
+                        if (br.End > br.Begin) digest.Ranges.push_back(br);
+                    pending = std::move(digest);
                 }
             }
             t.Signature = sig;
@@ -892,7 +969,22 @@ std::optional<CertificateTable> ReadCertificateTable(ByteView view, std::uint64_
         at += (std::uint64_t(e.Length) + 7) & ~std::uint64_t(7);
     }
     if (t.Outside && table.size() < t.Size) t.Cut = true;
+    if (!pending) return t;
+    if (later) {
+        *later = std::move(pending);
+        return t;
+    }
+    for (const ByteRange& br : pending->Ranges)
+        pending->Hash->update(view.data() + br.Begin, static_cast<std::size_t>(br.End - br.Begin));
+    pending->Finish(*t.Signature);
     return t;
+}
+
+}  // namespace
+
+std::optional<CertificateTable> ReadCertificateTable(ByteView view, std::uint64_t fileSize, const PeImage& image,
+                                                     const CryptoProvider* crypto) {
+    return ReadCertificates(view, fileSize, image, crypto, nullptr);
 }
 
 // --- everything ------------------------------------------------------------------------
@@ -939,14 +1031,21 @@ PeDetails ReadPeDetails(ByteView view, std::uint64_t fileSize, const PeImage& im
         ranges.push_back({overlay->Begin, std::min(overlay->End, view.size())});
     }
 
+    // The file's hashes and a signature's digest are fed in the same pass.
     std::vector<std::unique_ptr<Hasher>> hashers;
+    std::vector<PassHash> passHashes;
     const bool hashing = crypto && !d.HashesPartial;
     if (hashing) {
         for (HashAlgorithm a : {HashAlgorithm::Md5, HashAlgorithm::Sha1, HashAlgorithm::Sha256})
             if (auto h = crypto->hasher(a)) hashers.push_back(std::move(h));
+        for (const auto& h : hashers) passHashes.push_back({h.get(), {ByteRange{0, view.size()}}});
     }
-    const PassResult pass = OnePass(view, fileSize,
-                                    image.OptionalHeaderOffset + pe_layout::optional_header::CheckSum, ranges, hashers);
+    std::optional<PendingDigest> signatureDigest;
+    d.Certificates = ReadCertificates(view, fileSize, image, crypto, &signatureDigest);
+    if (signatureDigest) passHashes.push_back({signatureDigest->Hash.get(), signatureDigest->Ranges});
+    const PassResult pass = OnePass(view, fileSize, image.OptionalHeaderOffset + pe_layout::optional_header::CheckSum,
+                                    ranges, passHashes);
+    if (signatureDigest) signatureDigest->Finish(*d.Certificates->Signature);
     if (hashing && hashers.size() == 3) {
         PeHashes h;
         h.Md5 = HexDigest(hashers[0]->finish());
@@ -982,7 +1081,6 @@ PeDetails ReadPeDetails(ByteView view, std::uint64_t fileSize, const PeImage& im
     d.Debug = ReadDebugDirectory(view, image);
     d.Tls = ReadTls(view, image);
     d.Security = ReadSecurityFlags(view, image);
-    d.Certificates = ReadCertificateTable(view, fileSize, image, crypto);
     return d;
 }
 

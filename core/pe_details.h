@@ -80,7 +80,7 @@ struct PeResources {
     std::vector<VersionInfo> Versions;
     std::optional<std::string> ExecutionLevel;  // the manifest's requestedExecutionLevel level
     std::optional<bool> UiAccess;
-    bool Cut = false;   // a directory or entry left the file, or the entry limit was reached
+    bool Cut = false;   // a directory or entry left the file, or the entry or version limit was reached
     bool Loop = false;  // a directory refers back to one already walked
 };
 

@@ -73,8 +73,9 @@ inline constexpr std::size_t kEntropyBlocks = 256;
 // hostile tree whose directories all point at one another stops here.
 inline constexpr std::size_t kMaxResourceEntries = 20000;
 
-// Version resources read (one per language; real files carry one or two).
-inline constexpr std::size_t kMaxVersionResources = 16;
+// Version resources read (one per language: most files carry one or two,
+// system libraries several dozen). Each is at most 64 KiB of text.
+inline constexpr std::size_t kMaxVersionResources = 128;
 
 // Nodes read in one version resource (tables, strings, translations).
 // A real one holds a few dozen.

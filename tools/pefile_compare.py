@@ -49,9 +49,16 @@ def cli_records(cli, files):
 
 
 def guid(cv):
-    d4 = bytes(cv.Signature_Data4)
-    return "%08X-%04X-%04X-%s-%s" % (cv.Signature_Data1, cv.Signature_Data2, cv.Signature_Data3,
-                                     d4[:2].hex().upper(), d4[2:].hex().upper())
+    # pefile splits the GUID's last eight bytes into two bytes and six.
+    return "%08X-%04X-%04X-%02X%02X-%s" % (cv.Signature_Data1, cv.Signature_Data2, cv.Signature_Data3,
+                                           cv.Signature_Data4, cv.Signature_Data5,
+                                           bytes(cv.Signature_Data6).hex().upper())
+
+
+def directory(pe, index):
+    """The data directory entry `index`, or None when the header has fewer."""
+    dirs = pe.OPTIONAL_HEADER.DATA_DIRECTORY
+    return dirs[index] if index < len(dirs) else None
 
 
 def expected(path, pe, data):
@@ -77,8 +84,8 @@ def expected(path, pe, data):
     # Overlay: pefile counts a certificate table at the end as overlay; this
     # reader leaves it out.
     start = pe.get_overlay_data_start_offset()
-    sec = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4]
-    if start is not None and sec.VirtualAddress and sec.Size and sec.VirtualAddress == start \
+    sec = directory(pe, 4)
+    if start is not None and sec is not None and sec.VirtualAddress and sec.Size and sec.VirtualAddress == start \
             and sec.VirtualAddress + sec.Size == len(data):
         start = None
     e["overlay_offset"] = start
@@ -128,9 +135,9 @@ def expected(path, pe, data):
     else:
         e["tls"] = None
     # The CLR header, read through pefile's address mapping.
-    clr = pe.OPTIONAL_HEADER.DATA_DIRECTORY[14]
+    clr = directory(pe, 14)
     e["clr"] = None
-    if clr.VirtualAddress:
+    if clr is not None and clr.VirtualAddress:
         try:
             raw = pe.get_data(clr.VirtualAddress, 24)
             major, minor, meta, _, flags = struct.unpack_from("<HHIII", raw, 4)

@@ -120,3 +120,16 @@ TEST(CliPeDetails, RichHeaderOfMicrosoftLinker) {
 }
 
 }  // namespace
+
+TEST(CliPeDetails, LeftOutOnRequest) {
+    const auto r = RunCli({"--json", "--no-pe-details", kDir + "signed.exe"});
+    EXPECT_EQ(r.exitCode, 0);
+    const auto recs = r.records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(kxcli::CheckFileRecord(recs.at(0)), std::vector<std::string>{});
+    EXPECT_TRUE(recs.at(0).at("pe").at("details").is_null());
+    EXPECT_FALSE(recs.at(0).at("pe").at("sections").empty());
+    const std::string text = RunCli({"--no-pe-details", kDir + "signed.exe"}).out;
+    EXPECT_EQ(text.find("PE Details"), std::string::npos);
+    EXPECT_NE(textOf("signed.exe").find("PE Details"), std::string::npos);
+}

@@ -3,11 +3,14 @@
 // with its damage flagged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "core/file_analysis.h"
 #include "core/pe_analysis.h"
 #include "core/pe_details.h"
+#include "core/pe_limits.h"
 #include "platform/os/crypto.h"
 #include "tests/common/pe_builder.h"
 
@@ -32,35 +35,42 @@ void PutWide(std::vector<std::uint8_t>& b, std::size_t at, const std::string& s)
     for (std::size_t i = 0; i <= s.size(); ++i) Put16(b, at + 2 * i, i < s.size() ? s[i] : 0);
 }
 
-// A resource tree with one RT_VERSION entry (language 0x409) whose data
-// (`versionSize` bytes at section offset 0x60) holds a VS_VERSIONINFO with
+// A resource tree with one RT_VERSION entry in `languages` languages (0x409,
+// or 0x400 on) that share one data entry, whose data (`versionSize` bytes,
+// at section offset 0x60 for one language) holds a VS_VERSIONINFO with
 // wLength `rootLength` and file version 1.2.3.4.
-std::vector<std::uint8_t> VersionTree(std::uint32_t versionSize, std::uint16_t rootLength) {
-    std::vector<std::uint8_t> r(0x400);
+std::vector<std::uint8_t> VersionTree(std::uint32_t versionSize, std::uint16_t rootLength, std::size_t languages = 1) {
+    const std::size_t entry = 0x40 + 8 * languages, at = entry + 0x18;  // data entry, version
+    std::vector<std::uint8_t> r(std::max<std::size_t>(0x400, (at + 0x100 + 0x1FF) & ~std::size_t(0x1FF)));
     Put16(r, 14, 1);                     // root: one id entry
     Put32(r, 16, 16);                    // RT_VERSION
     Put32(r, 20, 0x80000000u | 0x18);
     Put16(r, 0x18 + 14, 1);              // names
     Put32(r, 0x28, 1);
     Put32(r, 0x2C, 0x80000000u | 0x30);
-    Put16(r, 0x30 + 14, 1);              // languages
-    Put32(r, 0x40, 0x409);
-    Put32(r, 0x44, 0x48);
-    Put32(r, 0x48, kDataRva + 0x60);     // data entry
-    Put32(r, 0x4C, versionSize);
-    Put16(r, 0x60, rootLength);
-    Put16(r, 0x62, 52);
-    Put16(r, 0x64, 0);
-    PutWide(r, 0x66, "VS_VERSION_INFO");
-    Put32(r, 0x88, 0xFEEF04BDu);
-    Put32(r, 0x88 + 8, 0x00010002);
-    Put32(r, 0x88 + 12, 0x00030004);
+    Put16(r, 0x30 + 14, static_cast<std::uint16_t>(languages));
+    for (std::size_t i = 0; i < languages; ++i) {
+        Put32(r, 0x40 + 8 * i, languages == 1 ? 0x409 : static_cast<std::uint32_t>(0x400 + i));
+        Put32(r, 0x44 + 8 * i, static_cast<std::uint32_t>(entry));
+    }
+    Put32(r, entry, static_cast<std::uint32_t>(kDataRva + at));
+    Put32(r, entry + 4, versionSize);
+    Put16(r, at, rootLength);
+    Put16(r, at + 2, 52);
+    Put16(r, at + 4, 0);
+    PutWide(r, at + 6, "VS_VERSION_INFO");
+    Put32(r, at + 0x28, 0xFEEF04BDu);
+    Put32(r, at + 0x28 + 8, 0x00010002);
+    Put32(r, at + 0x28 + 12, 0x00030004);
     return r;
 }
 
+// The data in a section of at least 0x400 raw bytes at kDataRva, named by
+// directory `dir`.
 PeImageBytes Image(std::vector<std::uint8_t> data, std::size_t dir = 2, std::uint32_t dirSize = 0x400) {
+    const auto raw = static_cast<std::uint32_t>(std::max<std::size_t>(0x400, data.size()));
     PeBuilder b;
-    b.sections.push_back({".rsrc", kDataRva, 0x400, 0x400, 0x40000040, std::move(data), {}});
+    b.sections.push_back({".rsrc", kDataRva, raw, raw, 0x40000040, std::move(data), {}});
     b.directories[dir] = {kDataRva, dirSize};
     return b.Build();
 }
@@ -84,10 +94,25 @@ TEST(PeDetails, EntropyChecksumAndProfileOfKnownBytes) {
     h[0] = h[1] = 50;
     EXPECT_DOUBLE_EQ(EntropyOf(h, 100), 1.0);
 
-    // Checksum: dwords 1, 2 and (skipped) 0xFFFFFFFF; a short last dword
-    // padded with zeros; then the file size added.
-    const std::uint8_t bytes[] = {1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 3, 0};
-    EXPECT_EQ(ComputePeChecksum(ByteView(bytes, sizeof bytes), 8), 1u + 2 + 3 + sizeof bytes);
+    // Checksum: the dwords' sum with end-around carry folded to 16 bits, the
+    // field's dword skipped, a short last dword padded with zeros, then the
+    // file size added.
+    struct ChecksumCase {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t field;
+        std::uint32_t expected;
+    };
+    const std::vector<ChecksumCase> checksums = {
+        {"plain sum, short last dword", {1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 3, 0}, 8, 1 + 2 + 3 + 14},
+        {"carry out of 32 bits comes round", {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 9, 9, 9, 9}, 8, 1 + 12},
+        {"a sum of 0xFFFF stays 0xFFFF", {0xFF, 0xFF, 0, 0, 7, 7, 7, 7}, 4, 0xFFFF + 8},
+        {"0xFFFFFFFF folds to 0xFFFF", {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, 100, 0xFFFF + 8},
+        {"only the field is not zero", {0, 0, 0, 0, 5, 6, 7, 8, 0, 0, 0, 0}, 6, 12},
+        {"field in the short last dword", {1, 0, 0, 0, 0xFF, 0xFF}, 4, 1 + 6},
+    };
+    for (const ChecksumCase& c : checksums)
+        EXPECT_EQ(ComputePeChecksum(ByteView(c.bytes.data(), c.bytes.size()), c.field), c.expected) << c.what;
 
     std::vector<std::uint8_t> ramp(0x400);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i);
@@ -100,6 +125,24 @@ TEST(PeDetails, EntropyChecksumAndProfileOfKnownBytes) {
         at += b.Size;
     }
     EXPECT_EQ(at, img.view().size());
+    // A block of the ramp holds distinct bytes; a block of the padding one.
+    const ByteView v = img.view();
+    const std::uint64_t rampAt = ReadPeImage(v)->SectionList.at(1).PointerToRawData;
+    int rampBlocks = 0, zeroBlocks = 0;
+    for (const EntropyBlock& b : d.EntropyProfile) {
+        const bool inRamp = b.Offset >= rampAt && b.Offset + b.Size <= rampAt + ramp.size();
+        const bool zeros = std::all_of(v.data() + b.Offset, v.data() + b.Offset + b.Size, [](std::uint8_t x) { return x == 0; });
+        if (inRamp) {
+            ++rampBlocks;
+            EXPECT_DOUBLE_EQ(b.Entropy, std::log2(static_cast<double>(b.Size))) << b.Offset;
+        }
+        if (zeros) {
+            ++zeroBlocks;
+            EXPECT_EQ(b.Entropy, 0.0) << b.Offset;
+        }
+    }
+    EXPECT_GT(rampBlocks, 50);
+    EXPECT_GT(zeroBlocks, 10);
     ASSERT_EQ(d.SectionEntropy.size(), 2u);
     EXPECT_DOUBLE_EQ(*d.SectionEntropy[1], 8.0);  // every byte value four times
     ASSERT_TRUE(d.Hashes);
@@ -134,6 +177,20 @@ TEST(PeDetails, VersionResource) {
     EXPECT_EQ(VersionText(v.Fixed->File), "1.2.3.4");
     EXPECT_FALSE(v.Cut);
     EXPECT_FALSE(d.Resources.Cut);
+}
+
+// A version resource in many languages (Wine's kernel32.dll carries 36):
+// every one is read up to the limit, and a tree past it says it was cut.
+TEST(PeDetails, VersionResourceInEveryLanguage) {
+    for (const std::size_t languages : {std::size_t(36), pe_limits::kMaxVersionResources + 1}) {
+        const auto tree = VersionTree(0x100, 0x5C, languages);
+        const PeDetails d = Details(Image(tree, 2, static_cast<std::uint32_t>(tree.size())));
+        const bool overLimit = languages > pe_limits::kMaxVersionResources;
+        ASSERT_EQ(d.Resources.Versions.size(), overLimit ? pe_limits::kMaxVersionResources : languages) << languages;
+        EXPECT_EQ(d.Resources.Versions.back().Language, 0x400 + d.Resources.Versions.size() - 1);
+        EXPECT_EQ(VersionText(d.Resources.Versions.back().Fixed.value().File), "1.2.3.4");
+        EXPECT_EQ(d.Resources.Cut, overLimit) << languages;
+    }
 }
 
 TEST(PeDetails, UtcTimeText) {
