@@ -548,6 +548,39 @@ bool Underline(std::string_view line, std::string_view title, char& mark) {
     return true;
 }
 
+// The language an Emacs mode line names ("-*- C++ -*-", "-*- mode: perl;
+// coding: utf-8 -*-"): the author's own word, taken when the guess knows it.
+std::string ModeLineLanguage(std::string_view line) {
+    const std::size_t a = line.find("-*-");
+    if (a == std::string_view::npos) return {};
+    const std::size_t b = line.find("-*-", a + 3);
+    if (b == std::string_view::npos) return {};
+    std::string_view mode = line.substr(a + 3, b - a - 3);
+    if (mode.find(':') != std::string_view::npos) {
+        const std::string lowered = AsciiLower(mode);
+        const std::size_t m = lowered.find("mode:");
+        if (m == std::string::npos || (m > 0 && (IsIdentChar(lowered[m - 1]) || lowered[m - 1] == '-'))) return {};
+        mode = mode.substr(m + 5);
+        mode = mode.substr(0, mode.find(';'));
+    }
+    const std::string name = AsciiLower(TrimBlanks(mode));
+    static constexpr std::pair<std::string_view, std::string_view> kModes[] = {
+        // C and C++ are left to the signs: many C files say "Mode: C++".
+        {"python", "python"},       {"perl", "perl"},
+        {"cperl", "perl"},   {"sh", "shell"},      {"shell-script", "shell"},  {"bash", "shell"},
+        {"makefile", "make"}, {"makefile-gmake", "make"}, {"tcl", "tcl"},      {"emacs-lisp", "elisp"},
+        {"lisp", "lisp"},    {"m4", "m4"},         {"autoconf", "autoconf"},   {"yaml", "yaml"},
+        {"sql", "sql"},      {"f90", "fortran"},   {"pascal", "pascal"},       {"ruby", "ruby"},
+        {"lua", "lua"},      {"js", "javascript"}, {"javascript", "javascript"}, {"java", "java"},
+        {"css", "css"},      {"markdown", "markdown"}, {"rst", "rst"},         {"latex", "tex"},
+        {"tex", "tex"},      {"texinfo", "texinfo"}, {"awk", "awk"},           {"go", "go"},
+        {"rust", "rust"},    {"tablegen", "tablegen"}, {"cmake", "cmake"},     {"objc", "objc"},
+    };
+    for (const auto& [mode, language] : kModes)
+        if (name == mode) return std::string(language);
+    return {};
+}
+
 }  // namespace
 
 std::string GuessSourceLanguage(const std::vector<std::string_view>& lines) {
@@ -556,7 +589,8 @@ std::string GuessSourceLanguage(const std::vector<std::string_view>& lines) {
     std::array<int, LangCount> extra{};
     bool guard = false;
     int yamlNesting = 0, yamlKeys = 0, makeRules = 0;
-    bool autoconf = false, m4 = false;
+    bool autoconf = false, m4 = false, defun = false, output = false;
+    std::string modeLine;
     std::string_view firstCode;
     std::size_t bytes = 0, seen = 0;
     std::string lower;
@@ -570,6 +604,7 @@ std::string GuessSourceLanguage(const std::vector<std::string_view>& lines) {
             continue;
         }
         ++seen;
+        if (seen <= 2 && modeLine.empty()) modeLine = ModeLineLanguage(t);
         // A line this long is packed code or data: its words prove nothing.
         if (t.size() > MaxGuessLineBytes) {
             prev = {};
@@ -616,10 +651,13 @@ std::string GuessSourceLanguage(const std::vector<std::string_view>& lines) {
             firstCode = t;
         if (raw.starts_with("AC_INIT(")) autoconf = true;
         if (raw.starts_with("AC_DEFUN(") || raw.starts_with("dnl ")) m4 = true;
+        if (raw.starts_with("AC_DEFUN(")) defun = true;
+        if (raw.starts_with("AC_OUTPUT") || raw.starts_with("AC_CONFIG_FILES(")) output = true;
         prev = t;
         prevRaw = raw;
     }
     if (seen == 0) return {};
+    if (!modeLine.empty()) return modeLine;
 
     extra[Yaml] += yamlNesting + (yamlNesting > 0 ? yamlKeys : 0);
     extra[Make] += makeRules;
@@ -644,7 +682,9 @@ std::string GuessSourceLanguage(const std::vector<std::string_view>& lines) {
     // A language that holds another: shell in m4 and autoconf files, C in
     // grammars, any text in a Go or Java source's strings. The host's own
     // marks decide when they are there.
-    if (autoconf) return "autoconf";
+    // A macro file that defines macros is m4, even when it calls AC_INIT;
+    // configure.ac may define a few but also writes its output files.
+    if (autoconf && (!defun || output)) return "autoconf";
     if (m4 && family[M4] >= MinGuessWeight) return "m4";
     if (score[Yacc] >= 9) return "yacc";
     const bool packageLine = firstCode.starts_with("package ") && firstCode.find("::") == std::string_view::npos;

@@ -32,7 +32,8 @@ inline constexpr int MinGuessWeight = 6;
 // "lua", "make", "cmake", "markdown", "rst", "css", "sql", "yaml",
 // "fortran", "fortran-fixed", "pascal", "tcl", "m4", "autoconf", "elisp",
 // "lisp", "batch", "tex", "texinfo", "awk", "po", "dtd"; empty when no
-// language clearly leads.
+// language clearly leads. An Emacs mode line in the first two lines
+// ("-*- C++ -*-") names the language outright (also "tablegen").
 std::string GuessSourceLanguage(const std::vector<std::string_view>& lines);
 
 // True when the lines hold a unified diff (a "--- " line, then "+++ ", then

@@ -127,6 +127,11 @@ TEST(SourceGuess, ClearEvidenceNamesTheLanguage) {
          "AC_PREREQ([2.69])\nAC_INIT([demo], [1.0])\nAM_INIT_AUTOMAKE\nif test \"$x\" = yes; then\n  echo y\nfi\n"
          "AC_OUTPUT\n",
          "autoconf"},
+        {"configure.ac defining a macro of its own",
+         "AC_INIT([demo], [1.0])\nAC_DEFUN([DEMO_CHECK], [echo x])\nDEMO_CHECK\nAC_CONFIG_FILES([Makefile])\nAC_OUTPUT\n",
+         "autoconf"},
+        {"macro file that calls AC_INIT in a test",
+         "dnl Test helpers\nAC_DEFUN([DEMO_TEST], [\nAC_INIT([t], [1])\n])\n", "m4"},
         {"Emacs Lisp",
          ";;; demo.el --- a demo  -*- lexical-binding: t -*-\n\n(require 'cl-lib)\n\n(defun demo-hello ()\n"
          "  (interactive)\n  (message \"hi\"))\n\n(provide 'demo)\n",
@@ -178,6 +183,22 @@ TEST(SourceGuess, OtherStructuresComeFirst) {
     EXPECT_EQ(Guess("#!/usr/bin/env python3\nimport os\n\ndef main():\n    try:\n        pass\n    except OSError:\n"
                     "        pass\n"),
               "python");
+}
+
+TEST(SourceGuess, AnEmacsModeLineNamesTheLanguage) {
+    const std::vector<Case> cases = {
+        {"TableGen", "//===- X.td - Common code -----*- tablegen -*-===//\n//\ndef SDNPHasChain : SDNodeProperty;\n",
+         "tablegen"},
+        // C and C++ are told by their signs: C files often carry "Mode: C++".
+        {"C header that says C++", "/* -*- Mode: C++; tab-width: 4 -*- */\n#ifndef X_H\n#define X_H\nint f();\n#endif\n",
+         "c-header"},
+        {"C++ named, nothing else", "/* -*- c++ -*- */\nint f();\n", ""},
+        {"mode: with other settings", "# -*- mode: perl; coding: utf-8 -*-\nprint 1;\n", "perl"},
+        {"a mode the guess does not know", "; -*- mode: org -*-\n* Heading\n", ""},
+        {"a variable that ends in mode:", "# -*- coding: utf-8; foo-mode: python -*-\nx\n", ""},
+        {"past the second line", "one\ntwo\n# -*- python -*-\n", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Guess(c.text), c.language) << c.what;
 }
 
 TEST(SourceGuess, TheWindowIsBounded) {
