@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "core/text_rules.h"
 
@@ -548,6 +550,40 @@ bool Underline(std::string_view line, std::string_view title, char& mark) {
     return true;
 }
 
+constexpr std::size_t kSignCount = sizeof(kSigns) / sizeof(kSigns[0]);
+
+// The signs by the first character of their prefix (both cases for those
+// that ignore case), apart for column 0 and after indentation, and those
+// without a prefix: a line is held only against the signs it can match.
+struct SignIndex {
+    std::array<std::vector<std::uint16_t>, 256> Col0, Indented;
+    std::vector<std::uint16_t> Anywhere;
+    std::vector<unsigned char> AnywhereKey;  // lower case; 0 for none
+    SignIndex() {
+        for (std::size_t k = 0; k < kSignCount; ++k) {
+            const Sign& g = kSigns[k];
+            const auto id = static_cast<std::uint16_t>(k);
+            if (g.prefix.empty()) {
+                Anywhere.push_back(id);
+                // A character the line must hold for the sign to match.
+                const char key = !g.contains.empty() ? g.contains[0] : g.suffix.empty() ? '\0' : g.suffix.back();
+                AnywhereKey.push_back(static_cast<unsigned char>(AsciiLowerChar(key)));
+                continue;
+            }
+            auto& buckets = g.col0 ? Col0 : Indented;
+            const char c = g.prefix[0];
+            buckets[static_cast<unsigned char>(c)].push_back(id);
+            if (g.noCase && AsciiUpperChar(c) != c) buckets[static_cast<unsigned char>(AsciiUpperChar(c))].push_back(id);
+            if (g.noCase && AsciiLowerChar(c) != c) buckets[static_cast<unsigned char>(AsciiLowerChar(c))].push_back(id);
+        }
+    }
+};
+
+const SignIndex& Signs() {
+    static const SignIndex index;
+    return index;
+}
+
 // The language an Emacs mode line names ("-*- C++ -*-", "-*- mode: perl;
 // coding: utf-8 -*-"): the author's own word, taken when the guess knows it.
 std::string ModeLineLanguage(std::string_view line) {
@@ -584,8 +620,8 @@ std::string ModeLineLanguage(std::string_view line) {
 }  // namespace
 
 std::string GuessSourceLanguage(const std::vector<std::string_view>& lines) {
-    constexpr std::size_t signCount = sizeof(kSigns) / sizeof(kSigns[0]);
-    std::array<std::uint8_t, signCount> hits{};
+    const SignIndex& index = Signs();
+    std::array<std::uint8_t, kSignCount> hits{};
     std::array<int, LangCount> extra{};
     bool guard = false;
     int yamlNesting = 0, yamlKeys = 0, makeRules = 0;
@@ -611,8 +647,19 @@ std::string GuessSourceLanguage(const std::vector<std::string_view>& lines) {
             continue;
         }
         lower = AsciiLower(t);
-        for (std::size_t k = 0; k < signCount; ++k)
-            if (hits[k] < 3 && Holds(kSigns[k], raw, t, lower)) ++hits[k];
+        const auto weigh = [&](const std::vector<std::uint16_t>& ids) {
+            for (const std::uint16_t k : ids)
+                if (hits[k] < 3 && Holds(kSigns[k], raw, t, lower)) ++hits[k];
+        };
+        weigh(index.Col0[static_cast<unsigned char>(raw[0])]);
+        weigh(index.Indented[static_cast<unsigned char>(t[0])]);
+        std::array<bool, 256> present{};
+        present[0] = true;
+        for (const char c : lower) present[static_cast<unsigned char>(c)] = true;
+        for (std::size_t j = 0; j < index.Anywhere.size(); ++j) {
+            const std::uint16_t k = index.Anywhere[j];
+            if (hits[k] < 3 && present[index.AnywhereKey[j]] && Holds(kSigns[k], raw, t, lower)) ++hits[k];
+        }
 
         // Shapes that take two lines.
         char mark = 0;
@@ -663,7 +710,7 @@ std::string GuessSourceLanguage(const std::vector<std::string_view>& lines) {
     extra[Make] += makeRules;
     std::array<int, LangCount> score = extra;
     std::array<int, LangCount> signs{};
-    for (std::size_t k = 0; k < signCount; ++k) {
+    for (std::size_t k = 0; k < kSignCount; ++k) {
         if (hits[k] == 0) continue;
         const Lang l = kSigns[k].lang;
         score[l] += kSigns[k].weight * hits[k];

@@ -18,8 +18,8 @@ namespace kx {
 
 // Lines weighed at most, and bytes of them: the head of a source file says
 // what it is, and the bound keeps the cost per file small.
-inline constexpr std::size_t MaxGuessLines = 400;
-inline constexpr std::size_t MaxGuessBytes = 32768;
+inline constexpr std::size_t MaxGuessLines = 200;
+inline constexpr std::size_t MaxGuessBytes = 16384;
 // Longer lines (packed scripts, data) are not weighed.
 inline constexpr std::size_t MaxGuessLineBytes = 2000;
 // A language is named when its evidence reaches this weight, rests on at
