@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/file_name.h"
+#include "core/text_structure.h"
 
 namespace kx {
 
@@ -63,6 +64,7 @@ HeaderAnalysis RankedHeaderAnalysis(const std::vector<std::uint32_t>& matches, b
         info.SignatureLength = SignatureRankLength(table.HeaderHexList[k]);
         info.Structural = IsStructuralLine(table.HeaderHexList[k]);
         info.PrintableWordsOnly = RestsOnPrintableWords(table.HeaderHexList[k], table.HeaderContentList[k]);
+        info.KeywordGuess = IsKeywordGuessLine(table.HeaderHexList[k]);
         a.Matches.push_back(std::move(info));
     }
     return a;
@@ -79,7 +81,7 @@ std::optional<ExtensionFix> RenameFixOf(const HeaderAnalysis& header, std::strin
                                         const std::function<std::string(std::string_view)>& fileTypeText) {
     if (!header.Best || *header.Best >= header.Matches.size()) return std::nullopt;
     const HeaderMatchInfo& best = header.Matches[*header.Best];
-    MatchEvidence evidence{best.Extensions, best.FileType, best.PrintableWordsOnly};
+    MatchEvidence evidence{best.Extensions, best.FileType, best.PrintableWordsOnly, best.KeywordGuess};
     if (fileTypeText) evidence.FileType = fileTypeText(best.FileType);
     // The text test reads the whole content window: only a weak match asks for it.
     const bool text = best.PrintableWordsOnly && ReadsAsText(view);

@@ -131,6 +131,7 @@ struct HeaderMatchInfo {
     bool Structural = false;
     // The entry proves only that the text holds some words (RestsOnPrintableWords).
     bool PrintableWordsOnly = false;
+    bool KeywordGuess = false;  // a language guessed from keywords or a table shape (see MatchEvidence)
 };
 
 struct HeaderAnalysis {

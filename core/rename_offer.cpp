@@ -130,8 +130,9 @@ std::vector<std::string_view> ShownExtensions(std::string_view display) {
 
 bool RestsOnPrintableWords(std::string_view signature, std::string_view contentLine) {
     // A structural test (a JSON value, an XML root, an interpreter line) is
-    // evidence of the format, not words that any text may hold.
-    if (IsStructuralLine(signature)) return false;
+    // evidence of the format, not words that any text may hold; a language
+    // guessed from keywords and a table shape are still words.
+    if (IsStructuralLine(signature)) return IsKeywordGuessLine(signature);
     // Pairs of digits at byte boundaries; a pair with "?" fixes no whole byte.
     for (std::size_t i = 0; i + 1 < signature.size(); i += 2) {
         const int hi = UpperHexDigitValue(signature[i]);
@@ -156,6 +157,7 @@ MatchEvidence EvidenceOfEntry(HeaderTableRef table, std::size_t k) {
     e.Extensions = ExtensionDisplay(type.Extensions);
     e.FileType = std::move(type.FileType);
     e.PrintableWordsOnly = RestsOnPrintableWords(table.HeaderHexList[k], table.HeaderContentList[k]);
+    e.KeywordGuess = IsKeywordGuessLine(table.HeaderHexList[k]);
     return e;
 }
 
@@ -241,6 +243,7 @@ bool IsKnownTextExtension(const BlockStore& blocks, std::string_view extension) 
 std::optional<ExtensionFix> OfferRename(std::string_view path, std::string_view shownExtension,
                                         const MatchEvidence& best, bool fileReadsAsText, const BlockStore* blocks) {
     std::optional<ExtensionFix> fix = CheckExtension(path, shownExtension, best.Extensions, best.FileType);
+    if (fix && best.KeywordGuess && shownExtension.size() >= 2) return std::nullopt;
     if (!fix || !blocks || shownExtension.size() < 2) return fix;  // no extension: nothing to vouch for
     const ExtensionLookup own = OwnMeanings(*blocks, shownExtension.substr(1));
     if (best.PrintableWordsOnly && fileReadsAsText && KnownText(own)) return std::nullopt;

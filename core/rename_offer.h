@@ -33,7 +33,12 @@ struct MatchEvidence {
     // The match rests on printable words alone (see RestsOnPrintableWords).
     // Matches found by the structure of a text (a JSON value, an XML root
     // element, an interpreter line) set this to false: they are not weak.
+    // A language guessed from keywords, or a table shape, sets it to true.
     bool PrintableWordsOnly = false;
+    // The match is a language guessed from keywords or a table shape: a
+    // guess names what the text most likely is, but never calls its name
+    // wrong ("Makefile.bor" is a makefile, and no .MK is due).
+    bool KeywordGuess = false;
 };
 
 // True when a header entry proves no more than that a text holds some

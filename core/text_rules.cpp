@@ -14,6 +14,13 @@ std::string AsciiLower(std::string_view s) {
     return r;
 }
 
+std::string_view TrimBlanks(std::string_view s) {
+    const std::size_t a = s.find_first_not_of(" \t\f\v\r");
+    if (a == std::string_view::npos) return {};
+    const std::size_t b = s.find_last_not_of(" \t\f\v\r");
+    return s.substr(a, b - a + 1);
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)

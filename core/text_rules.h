@@ -32,6 +32,9 @@ constexpr int UpperHexDigitValue(char c) {
 std::string AsciiUpper(std::string_view s);
 std::string AsciiLower(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// `s` without the blanks (space, tab, form feed, vertical tab, carriage
+// return) at its ends.
+std::string_view TrimBlanks(std::string_view s);
 
 // The bytes as hexadecimal text: two upper-case digits per byte, high half
 // first, no separators, in file order.

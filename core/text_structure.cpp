@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/source_guess.h"
 #include "core/text_rules.h"
 
 namespace kx {
@@ -132,12 +133,6 @@ std::vector<std::string_view> Lines(std::string_view t, bool cut) {
     return out;
 }
 
-std::string_view Trim(std::string_view s) {
-    const std::size_t a = s.find_first_not_of(" \t\f\v");
-    if (a == std::string_view::npos) return {};
-    const std::size_t b = s.find_last_not_of(" \t\f\v");
-    return s.substr(a, b - a + 1);
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -497,7 +492,7 @@ std::string ReadPemLabel(const std::vector<std::string_view>& lines) {
                 return {};
             return std::string(label);
         }
-        const std::string_view t = Trim(line);
+        const std::string_view t = TrimBlanks(line);
         const bool described = t.empty() || line[0] == ' ' || line[0] == '\t' || t.ends_with("Attributes") ||
                                t.substr(0, 48).find_first_of(":=") != std::string_view::npos;
         if (!described) return {};
@@ -519,7 +514,7 @@ void ReadIni(const std::vector<std::string_view>& lines, TextStructure& s) {
     bool inSection = false, lastWasKey = false;
     std::vector<std::string> sections;
     for (const std::string_view raw : lines) {
-        const std::string_view line = Trim(raw);
+        const std::string_view line = TrimBlanks(raw);
         if (line.empty()) {
             lastWasKey = false;
             continue;
@@ -538,7 +533,7 @@ void ReadIni(const std::vector<std::string_view>& lines, TextStructure& s) {
                 ++bad;
             } else {
                 inSection = true;
-                const std::string name(Trim(line.substr(1, close - 1)));
+                const std::string name(TrimBlanks(line.substr(1, close - 1)));
                 if (sections.size() < MaxIniSections &&
                     std::find(sections.begin(), sections.end(), name) == sections.end())
                     sections.push_back(name);
@@ -558,7 +553,7 @@ void ReadIni(const std::vector<std::string_view>& lines, TextStructure& s) {
         ++keys;
         lastWasKey = true;
         // TOML writes its text values in quotes and its lists in brackets.
-        const std::string_view value = Trim(line.substr(sep + 1));
+        const std::string_view value = TrimBlanks(line.substr(sep + 1));
         typed += !value.empty() && (value[0] == '"' || value[0] == '\'' || value[0] == '[' || value[0] == '{');
     }
     if ((!sections.empty() || arrayTables) && keys > 0 && bad * 20 <= significant &&
@@ -593,9 +588,9 @@ std::size_t SrtTime(std::string_view s) {
 bool SrtTiming(std::string_view line) {
     const std::size_t a = SrtTime(line);
     if (a == 0) return false;
-    std::string_view rest = Trim(line.substr(a));
+    std::string_view rest = TrimBlanks(line.substr(a));
     if (!StartsWith(rest, "-->")) return false;
-    rest = Trim(rest.substr(3));
+    rest = TrimBlanks(rest.substr(3));
     return SrtTime(rest) != 0;
 }
 
@@ -624,7 +619,7 @@ std::string ReadSubtitle(std::string_view t, const std::vector<std::string_view>
     if (StartsWith(t, "WEBVTT") && (t.size() == 6 || IsSpace(t[6]))) return "webvtt";
     std::vector<std::string_view> sig;  // the first significant lines
     for (const std::string_view l : lines) {
-        if (!Trim(l).empty()) sig.push_back(Trim(l));
+        if (!TrimBlanks(l).empty()) sig.push_back(TrimBlanks(l));
         if (sig.size() >= 40) break;
     }
     if (sig.empty()) return {};
@@ -637,7 +632,7 @@ std::string ReadSubtitle(std::string_view t, const std::vector<std::string_view>
     if (EqualsNoCase(sig[0], "[Script Info]")) {
         for (const std::string_view l : sig) {
             if (StartsWithNoCase(l, "ScriptType:")) {
-                const std::string_view v = Trim(l.substr(11));
+                const std::string_view v = TrimBlanks(l.substr(11));
                 if (EqualsNoCase(v, "v4.00+")) return "ass";
                 if (EqualsNoCase(v, "v4.00")) return "ssa";
             }
@@ -659,7 +654,7 @@ std::string ReadSubtitle(std::string_view t, const std::vector<std::string_view>
         }
         const std::size_t sp = l.find_first_of(" \t");
         if (format && sp != std::string_view::npos && DecimalNumber(l.substr(0, sp)) &&
-            DecimalNumber(Trim(l.substr(sp))))
+            DecimalNumber(TrimBlanks(l.substr(sp))))
             return "mpsub";
         return {};
     }
@@ -671,7 +666,7 @@ std::string ReadSubtitle(std::string_view t, const std::vector<std::string_view>
 bool ReadMan(const std::vector<std::string_view>& lines) {
     for (std::size_t i = 0; i < lines.size() && i < 600; ++i) {
         const std::string_view l = lines[i];
-        if (Trim(l).empty()) continue;
+        if (TrimBlanks(l).empty()) continue;
         if (StartsWith(l, ".TH ") || StartsWith(l, ".TH\t") || StartsWith(l, ".Dd ") || StartsWith(l, ".Dd\t"))
             return true;
         if (l[0] == '.' || l[0] == '\'') continue;  // comments, macro definitions, other requests
@@ -717,10 +712,21 @@ TextStructure ReadTextStructure(ByteView file) {
     if (StartsWith(t, "#EXTM3U")) s.Playlist = t.find("#EXT-X-") != std::string_view::npos ? "m3u8" : "m3u";
     s.Subtitle = ReadSubtitle(t, lines);
     if (lead[0] == '.' || lead[0] == '\'') s.Man = ReadMan(lines);
+    s.Diff = LooksLikeDiff(lines);
+    const bool told = s.Json || s.JsonLines || s.Xml.Root || s.Html || s.Php || !s.PemLabel.empty() || s.Ini ||
+                      s.Toml || !s.Subtitle.empty() || !s.Playlist.empty() || s.Man || s.Diff;
+    if (!told) {
+        s.Table = GuessTable(lines);
+        if (s.Table.empty()) s.Code = GuessSourceLanguage(lines);
+    }
     return s;
 }
 
 bool IsStructuralLine(std::string_view line) { return !line.empty() && line[0] == '@'; }
+
+bool IsKeywordGuessLine(std::string_view line) {
+    return StartsWith(line, "@code:") || StartsWith(line, "@table:");
+}
 
 namespace {
 
@@ -803,12 +809,16 @@ bool StructuralLineHolds(std::string_view line, const TextStructure& s) {
     if (test == "playlist") return AnyOf(arg, s.Playlist, false);
     if (test == "man") return s.Man;
     if (test == "toml") return s.Toml;
+    if (test == "diff") return s.Diff;
+    if (test == "table") return AnyOf(arg, s.Table, false);
+    if (test == "code") return AnyOf(arg, s.Code, false);
     return false;
 }
 
 std::size_t StructuralRankLength(std::string_view line) {
     if (StartsWith(line, "@text:")) return 8;
     if (line == "@ini") return 16;
+    if (IsKeywordGuessLine(line)) return 24;
     return 64;
 }
 

@@ -68,6 +68,11 @@ struct TextStructure {
     std::string Subtitle;  // srt, webvtt, ssa, ass, microdvd, mpl2, mpsub
     std::string Playlist;  // m3u, m3u8, wpl
     bool Man = false;      // a roff man page (.TH or .Dd first)
+    bool Diff = false;     // a unified or context diff
+    // Of a text that none of the tests above tells: a table ("csv", "tsv")
+    // and the language its keywords point to (see core/source_guess.h).
+    std::string Table;
+    std::string Code;
 };
 
 // Reads the structure of the file's first StructureWindowBytes bytes. When
@@ -76,13 +81,17 @@ TextStructure ReadTextStructure(ByteView file);
 
 // Whether `line` is a structural line (it begins with "@").
 bool IsStructuralLine(std::string_view line);
+// Whether the structural line names a guess rather than a structure: a
+// language told by its keywords ("@code:...") or a table shape ("@table:...").
+bool IsKeywordGuessLine(std::string_view line);
 // Whether the structural line holds for the structure. A line whose test
 // is unknown holds for nothing.
 bool StructuralLineHolds(std::string_view line, const TextStructure& s);
 // The length a structural line counts with when matches are ranked: tests
 // that tell a format by its structure count as a 32-byte signature, above
-// every entry that rests on a few printable words; a bare INI shape and a
-// text encoding count less, so that a specific entry of either outranks them.
+// every entry that rests on a few printable words; a bare INI shape, a
+// language guessed from keywords, a table shape and a text encoding count
+// less, so that a specific entry outranks them.
 std::size_t StructuralRankLength(std::string_view line);
 
 }  // namespace kx

@@ -209,7 +209,11 @@ def main():
         if ext and ext in kinds:
             n = named.get(p, {}).get("analysis")
             nb = n["matches"][n["best"]] if isinstance(n, dict) and n.get("best") is not None else None
-            offer = bool(nb) and hc.offer(ext.upper(), nb["extensions"], True)
+            # The offer the program itself makes; older records lack it.
+            if isinstance(n, dict) and "rename_offer" in n:
+                offer = bool(n["rename_offer"])
+            else:
+                offer = bool(nb) and hc.offer(ext.upper(), nb["extensions"], True)
         rows.append({"path": p, "ext": ext, "mime": mime, "kind_exts": sorted(kinds), "best": best,
                      "binary": bool(rec["content"]["binary"]), "offer": offer})
     classify(rows)

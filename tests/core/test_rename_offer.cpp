@@ -53,6 +53,10 @@ TEST(RenameOffer, PrintableWordsAreTheEntriesWithoutOtherEvidence) {
         {"@json", "<|>", false},
         {"@script:python|pypy", "<|>", false},
         {"@ini:Unit&Service", "<|>ExecStart=<|>", false},
+        // ... but a language guessed from keywords, or a table shape, is words.
+        {"@code:python", "<|>", true},
+        {"@table:csv", "<|>", true},
+        {"@diff", "<|>", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RestsOnPrintableWords(c.signature, c.content), c.words) << c.signature << " " << c.content;
@@ -149,6 +153,11 @@ TEST_F(RenameOfferShipped, RightNamesKeepTheirExtension) {
         {"class Point:\n    pass\n", "point.py"},
         {"class Point {\n}\n", "Point.java"},
         {"This is a note about the release.\n", "notes.txt"},
+        // A guess from keywords names what the text is, never its name wrong:
+        // a makefile named after its platform, a C file kept as a backup.
+        {"CC = bcc\n\nall: less.exe\n\nless.exe: main.obj\n\t$(CC) -eless.exe main.obj\n.PHONY: all\n",
+         "Makefile.bor"},
+        {"#include <stdio.h>\n#include \"x.h\"\n#define N 4\nint main(void) {\n  return 0;\n}\n", "main.c.bak"},
         // An XML vocabulary under its own name: the declaration says only "XML".
         {"<?xml version=\"1.0\"?>\n<policyconfig>\n</policyconfig>\n", "org.example.policy"},
     };
@@ -201,6 +210,13 @@ TEST_F(RenameOfferShipped, OnlyWeakEvidenceYieldsToATextExtension) {
     // ... but not when the file does not read as text, nor without the database.
     EXPECT_TRUE(OfferRename("/d/list.txt", ".TXT", json, false, store_).has_value());
     EXPECT_TRUE(OfferRename("/d/list.txt", ".TXT", json, true, nullptr).has_value());
+}
+
+TEST_F(RenameOfferShipped, AGuessOffersAnExtensionOnlyToAFileWithout) {
+    const MatchEvidence guess{".C/.H", "C source code", true, true};
+    EXPECT_EQ(OfferRename("/d/main.png", ".PNG", guess, true, store_), std::nullopt);
+    EXPECT_EQ(OfferRename("/d/main.png", ".PNG", guess, true, nullptr), std::nullopt);
+    EXPECT_EQ(OfferRename("/d/main", "", guess, true, store_)->NewExtension, ".c");
 }
 
 }  // namespace

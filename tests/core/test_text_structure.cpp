@@ -132,6 +132,20 @@ TEST(TextStructure, EachTestHoldsForItsFormatAndNotForNearMisses) {
         {"FF FE then control codes", std::string("\xFF\xFE\x01\x00\x02\x00", 6), "@text:utf-16le", false},
         {"lone surrogate", std::string("\xFF\xFE\x00\xDC" "a\0", 6), "@text:utf-16le", false},
         {"XML in UTF-16", Wide("<rss version=\"2.0\">", true), "@xml:rss", true},
+        // diffs and tables
+        {"unified diff", "diff --git a/x.c b/x.c\nindex 1..2 100644\n--- a/x.c\n+++ b/x.c\n@@ -1,2 +1,2 @@\n-a\n+b\n",
+         "@diff", true},
+        {"format-patch mail", "From 0123 Mon Sep 17 00:00:00 2001\nFrom: A <a@b>\nSubject: [PATCH] x\n\n---\n"
+                              "--- a/x\n+++ b/x\n@@ -1 +1 @@\n-a\n+b\n",
+         "@diff", true},
+        {"context diff", "*** a.c\t2020\n--- b.c\t2020\n***************\n*** 1 ****\n", "@diff", true},
+        {"a rule line in prose is no diff", "Title\n--- \nsome text\n+++ more\n", "@diff", false},
+        {"CSV", "name,size,date\nx,1,2020\n\"a, b\",2,2021\n", "@table:csv", true},
+        {"TSV of two lines", "date\titem\tamount\n2023-11-01\tbread\t2.50\n", "@table:tsv", true},
+        {"rows of different widths", "a,b,c\n1,2\n3,4,5\n", "@table:csv", false},
+        {"C data is no table", "static int t[] = {\n  1, 2, 3,\n  4, 5, 6,\n};\n", "@table:csv", false},
+        {"prose with a comma is no table", "Hello, world.\n", "@table:csv", false},
+        {"JSON is no guess", "{\"a\": 1,\n \"b\": 2}\n", "@table:csv", false},
         // binary data holds no test, an unknown test holds for nothing
         {"binary", std::string("{\"a\":\0}", 7), "@json", false},
         {"unknown test", "{}", "@yaml", false},
@@ -150,6 +164,11 @@ TEST(TextStructure, JsonCutByTheWindowStillCountsOnlyInALongerFile) {
 TEST(TextStructure, RankLengthsPutStructureAboveAFewPrintableWords) {
     EXPECT_EQ(SignatureRankLength("@json"), 64u);
     EXPECT_EQ(SignatureRankLength("@ini"), 16u);
+    EXPECT_EQ(SignatureRankLength("@code:python"), 24u);
+    EXPECT_EQ(SignatureRankLength("@table:csv"), 24u);
+    EXPECT_EQ(SignatureRankLength("@diff"), 64u);
+    EXPECT_TRUE(IsKeywordGuessLine("@code:c"));
+    EXPECT_FALSE(IsKeywordGuessLine("@script:python"));
     EXPECT_EQ(SignatureRankLength("@text:utf-16le"), 8u);
     EXPECT_EQ(SignatureRankLength("636C617373"), 10u);
     EXPECT_TRUE(IsStructuralLine("@man"));

@@ -47,7 +47,7 @@ def is_structural(sig):
 # A structural line is printable ASCII without the separators of the other
 # two lines; its test name is one the analysis knows.
 STRUCTURAL_TESTS = {"text", "json", "jsonl", "xml", "doctype", "html", "php", "script", "pem", "ini",
-                    "subtitle", "playlist", "man", "toml"}
+                    "subtitle", "playlist", "man", "toml", "diff", "table", "code"}
 
 
 def structural_ok(sig):
@@ -59,9 +59,12 @@ def structural_ok(sig):
 def structural_rank_length(sig):
     """The weight the analysis gives a structural line when it ranks
     matches (core/text_structure.cpp): a text encoding 8, a bare INI shape
-    16, every other test 64."""
+    16, a table shape and a language guessed from keywords 24, every other
+    test 64."""
     if sig.startswith("@text:"):
         return 8
+    if sig.startswith(("@code:", "@table:")):
+        return 24
     return 16 if sig == "@ini" else 64
 
 
