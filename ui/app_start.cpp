@@ -6,10 +6,6 @@
 
 #include "core/blocks.h"
 #include "data/builtin_blocks.h"
-#include "ui/about_form.h"
-#include "ui/characteristics.h"
-#include "ui/export_form.h"
-#include "ui/import_form.h"
 #include "ui/main.h"
 
 static void initAssets() { Q_INIT_RESOURCE(kestrix_assets); }
@@ -33,14 +29,6 @@ void PrepareApplication() {
     QApplication::setFont(font);
 }
 
-void CreateOtherWindows(TForm1* form1) {
-    // In their order; they live as long as the main window.
-    new TForm2(form1);
-    new TForm3(form1);
-    new Taboutt(form1);
-    new TForm4(form1);
-}
-
 int RunKestrix(QApplication& app) {
     BlockStore& blocks = BuiltinBlocks();
     if (blocks.names().empty()) RegisterBuiltinBlocks(blocks);
@@ -62,7 +50,7 @@ int RunKestrix(QApplication& app, const BlockStore& blocks, const QStringList& a
         delete form1;
         return 0;  // a missing database ends the program at once
     }
-    CreateOtherWindows(form1);
+    form1->createOtherWindows();
     form1->show();
     if (!runLoop) return 0;
     const int rc = app.exec();

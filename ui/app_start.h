@@ -10,9 +10,6 @@ namespace kx {
 class BlockStore;
 class TForm1;
 
-// Creates the windows that follow the main window (viewers and about window).
-void CreateOtherWindows(TForm1* form1);
-
 // Sets the application up (title, fonts, assets) once per process.
 void PrepareApplication();
 

@@ -15,6 +15,9 @@
 #include "platform/os/open_analysis.h"
 #include "platform/settings.h"
 #include "ui/about_form.h"
+#include "ui/characteristics.h"
+#include "ui/export_form.h"
+#include "ui/import_form.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
 
@@ -146,6 +149,14 @@ void TForm1::BuildWindow() {
     for (QWidget* w : findChildren<QWidget*>()) w->setAcceptDrops(false);
 
     BuildFrame();
+}
+
+void TForm1::createOtherWindows() {
+    // In their order; they live as long as the main window.
+    importsWindow_ = new ImportsWindow(this);
+    exportsWindow_ = new ExportsWindow(this);
+    aboutWindow_ = new AboutWindow(this);
+    sectionFlagsWindow_ = new SectionFlagsWindow(this);
 }
 
 bool TForm1::FormCreate(const QStringList& args) {
@@ -303,7 +314,7 @@ void TForm1::OpenChosenFile(const QString& name) {
 }
 
 void TForm1::Button7Click() {
-    if (aboutt) aboutt->exec();
+    if (aboutWindow_) aboutWindow_->exec();
 }
 
 void TForm1::About1Click() { Button7Click(); }

@@ -27,6 +27,10 @@ class QDropEvent;
 namespace kx {
 
 class TSkinnedFrame;
+class AboutWindow;
+class ExportsWindow;
+class ImportsWindow;
+class SectionFlagsWindow;
 class TContentAnalyzeThread;
 class THardcoreScanThread;
 
@@ -53,6 +57,13 @@ public:
     // program name. False when a database block is missing (the error box
     // has been shown and the program must end with exit code 0).
     bool FormCreate(const QStringList& args);
+    // Makes the viewers and the about window, which live as long as the
+    // main window (after a successful start-up).
+    void createOtherWindows();
+    AboutWindow* aboutWindow() const { return aboutWindow_; }
+    ImportsWindow* importsWindow() const { return importsWindow_; }
+    ExportsWindow* exportsWindow() const { return exportsWindow_; }
+    SectionFlagsWindow* sectionFlagsWindow() const { return sectionFlagsWindow_; }
 
     // --- the current file and its road ---
     TCurrentFile CurrentFile;
@@ -246,6 +257,10 @@ private:
     void BuildFrame();
     bool settingsFailureShown_ = false;
     const BlockStore& blocks_;
+    ImportsWindow* importsWindow_ = nullptr;
+    ExportsWindow* exportsWindow_ = nullptr;
+    AboutWindow* aboutWindow_ = nullptr;
+    SectionFlagsWindow* sectionFlagsWindow_ = nullptr;
 };
 
 extern TForm1* Form1;

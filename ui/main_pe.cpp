@@ -228,14 +228,14 @@ void TForm1::Button5Click() {
 
 void TForm1::ListView1Click() {
     const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
-    if (selected.isEmpty() || !Form4) return;
+    if (selected.isEmpty() || !sectionFlagsWindow_) return;
     // The rows are the section list in its order.
     const int row = ListView1->indexOfTopLevelItem(selected.first());
     if (!CurrentFile.IsPE()) return;
     const auto& sections = CurrentFile.Analysis->Pe->Analysis.Image.SectionList;
     if (row < 0 || static_cast<std::size_t>(row) >= sections.size()) return;
-    Form4->ShowCharacteristics(sections[static_cast<std::size_t>(row)].Characteristics);
-    Form4->exec();
+    sectionFlagsWindow_->showCharacteristics(sections[static_cast<std::size_t>(row)].Characteristics);
+    sectionFlagsWindow_->exec();
 }
 
 void TForm1::Populate_PE_Main_Info() {
@@ -280,9 +280,9 @@ void TForm1::Processed_with() {
 }
 
 void TForm1::Button3Click() {
-    if (!Form2 || !CurrentFile.IsPE()) return;
-    Form2->Imports = &CurrentFile.Analysis->Pe->Analysis.Imports;
-    Form2->exec();
+    if (!importsWindow_ || !CurrentFile.IsPE()) return;
+    importsWindow_->setImports(&CurrentFile.Analysis->Pe->Analysis.Imports);
+    importsWindow_->exec();
 }
 
 void TForm1::Button6Click() {
@@ -292,10 +292,9 @@ void TForm1::Button6Click() {
         ShowMessage(MsgKind::Information, QStringLiteral("This PE file has no export table."), this);
         return;
     }
-    if (!Form3) return;
-    Form3->Exports = &pe.Exports;
-    Form3->Sections = &pe.Image.SectionList;
-    Form3->exec();
+    if (!exportsWindow_) return;
+    exportsWindow_->setExports(&pe.Exports, &pe.Image.SectionList);
+    exportsWindow_->exec();
 }
 
 void TForm1::Button9Click() {

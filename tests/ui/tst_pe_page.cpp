@@ -1,5 +1,6 @@
 // The PE Info page filled from images built in the test, the import and
 // export viewers, and the hardcore scan's worker.
+#include <QListWidget>
 #include <QtTest>
 
 #include "common/pe_builder.h"
@@ -129,14 +130,16 @@ private slots:
         auto w = open(img);
         QStringList libraries, functions, functionsAfterSecondShow;
         OnNextModal([&](QWidget* modal) {
-            auto* f2 = qobject_cast<kx::TForm2*>(modal);
+            auto* f2 = qobject_cast<kx::ImportsWindow*>(modal);
             if (!f2) return;
-            for (int i = 0; i < f2->ListBox1->count(); ++i) libraries << f2->ListBox1->item(i)->text();
-            QCOMPARE(f2->ListView1->topLevelItemCount(), 0);  // nothing until a library is chosen
-            f2->ListBox1->setCurrentRow(0);
-            for (int i = 0; i < f2->ListView1->topLevelItemCount(); ++i)
-                functions << rowTexts(f2->ListView1->topLevelItem(i)).join('|');
-            f2->Button1->click();
+            for (int i = 0; i < Child<QListWidget>(f2, "libraryList")->count(); ++i)
+                libraries << Child<QListWidget>(f2, "libraryList")->item(i)->text();
+            QCOMPARE(Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(),
+                     0);  // nothing until a library is chosen
+            Child<QListWidget>(f2, "libraryList")->setCurrentRow(0);
+            for (int i = 0; i < Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(); ++i)
+                functions << rowTexts(Child<QTreeWidget>(f2, "functionList")->topLevelItem(i)).join('|');
+            Child<QPushButton>(f2, "closeButton")->click();
         });
         w->Button3->click();
         QCOMPARE(libraries, (QStringList{"KERNEL32.DLL", "KERNEL32.DLL"}));
@@ -160,14 +163,15 @@ private slots:
         auto w = open(b.Build(), "alpha.dll");
         QStringList fields, rows;
         OnNextModal([&](QWidget* modal) {
-            auto* f3 = qobject_cast<kx::TForm3*>(modal);
+            auto* f3 = qobject_cast<kx::ExportsWindow*>(modal);
             if (!f3) return;
-            fields << f3->eNOF->text() << f3->eN->text() << f3->eNON->text() << f3->eB->text();
-            for (int i = 0; i < f3->ListView1->topLevelItemCount(); ++i) {
-                QStringList r = rowTexts(f3->ListView1->topLevelItem(i));
+            for (const char* name : {"numberOfFunctionsField", "originalNameField", "numberOfNamesField", "baseField"})
+                fields << Child<QLineEdit>(f3, name)->text();
+            for (int i = 0; i < Child<QTreeWidget>(f3, "exportList")->topLevelItemCount(); ++i) {
+                QStringList r = rowTexts(Child<QTreeWidget>(f3, "exportList")->topLevelItem(i));
                 rows << r[0] + "|" + r[3] + "|" + r[4];
             }
-            f3->Button1->click();
+            Child<QPushButton>(f3, "closeButton")->click();
         });
         w->Button6->click();
         QCOMPARE(fields, (QStringList{"00000003", "alpha.dll", "00000003", "00000001"}));
@@ -191,12 +195,12 @@ private slots:
         QStringList exportRows, importRows;
         bool exportNote = true, importNote = true;
         OnNextModal([&](QWidget* modal) {
-            auto* f3 = qobject_cast<kx::TForm3*>(modal);
+            auto* f3 = qobject_cast<kx::ExportsWindow*>(modal);
             if (!f3) return;
-            for (int i = 0; i < f3->ListView1->topLevelItemCount(); ++i)
-                exportRows << rowTexts(f3->ListView1->topLevelItem(i)).join('|');
-            exportNote = f3->TruncatedNote->isVisible();
-            f3->Button1->click();
+            for (int i = 0; i < Child<QTreeWidget>(f3, "exportList")->topLevelItemCount(); ++i)
+                exportRows << rowTexts(Child<QTreeWidget>(f3, "exportList")->topLevelItem(i)).join('|');
+            exportNote = Child<QLabel>(f3, "truncatedNote")->isVisible();
+            Child<QPushButton>(f3, "closeButton")->click();
         });
         w->Button6->click();
         QCOMPARE(exportRows.size(), 3);
@@ -205,13 +209,15 @@ private slots:
         QCOMPARE(exportRows[2], QString("0006|-|-|Lost| "));
         QVERIFY(!exportNote);  // every name was read
         OnNextModal([&](QWidget* modal) {
-            auto* f2 = qobject_cast<kx::TForm2*>(modal);
+            auto* f2 = qobject_cast<kx::ImportsWindow*>(modal);
             if (!f2) return;
-            f2->ListBox1->setCurrentRow(0);
-            for (int i = 0; i < f2->ListView1->topLevelItemCount(); ++i)
-                importRows << rowTexts(f2->ListView1->topLevelItem(i)).mid(1).join('|');  // without the thunk offset
-            importNote = f2->TruncatedNote->isVisible();
-            f2->Button1->click();
+            Child<QListWidget>(f2, "libraryList")->setCurrentRow(0);
+            for (int i = 0; i < Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(); ++i)
+                importRows << rowTexts(Child<QTreeWidget>(f2, "functionList")->topLevelItem(i))
+                                  .mid(1)
+                                  .join('|');  // without the thunk offset
+            importNote = Child<QLabel>(f2, "truncatedNote")->isVisible();
+            Child<QPushButton>(f2, "closeButton")->click();
         });
         w->Button3->click();
         QCOMPARE(importRows.size(), 2);

@@ -104,29 +104,29 @@ private slots:
         QStringList seen;
         bool pressesIgnored = true;
         OnNextModal([&](QWidget* modal) {
-            auto* f4 = qobject_cast<kx::TForm4*>(modal);
+            auto* f4 = qobject_cast<kx::SectionFlagsWindow*>(modal);
             if (!f4) return;
-            for (kx::TPCheck* box : f4->PCheck)
+            for (kx::TPCheck* box : f4->findChildren<kx::TPCheck*>())
                 if (box->Checked()) seen << box->Caption();
             // Pressing a box leaves it as it was.
-            for (kx::TPCheck* box : {f4->PCheck[0], f4->PCheck[11]}) {
+            for (kx::TPCheck* box : {Child<kx::TPCheck>(f4, "flagBox1"), Child<kx::TPCheck>(f4, "flagBox12")}) {
                 const bool before = box->Checked();
                 QTest::mouseClick(box, Qt::LeftButton);
                 pressesIgnored = pressesIgnored && box->Checked() == before;
             }
-            f4->Button1->click();
+            Child<QPushButton>(f4, "closeButton")->click();
         });
         w->ListView1Click();
         QCOMPARE(seen, checked);
         QVERIFY(pressesIgnored);
-        QVERIFY(!kx::Form4->isVisible());
+        QVERIFY(!w->sectionFlagsWindow()->isVisible());
     }
 
     void noSelectedSectionOpensNothing() {
         auto w = window();
         new QTreeWidgetItem(w->ListView1, {".text", "00001000", "00000100", "00000400", "00000200", "60000020"});
         w->ListView1Click();  // would block on the modal window if it opened
-        QVERIFY(!kx::Form4->isVisible());
+        QVERIFY(!w->sectionFlagsWindow()->isVisible());
     }
 
     void oepFinderShowsThePluginsAnswer() {

@@ -313,11 +313,11 @@ void SettingsFrameTest::dragFollowsThePointer() {
     QVERIFY(w);
     QWidget* win = w.get();
     if (about) {
-        win = aboutt;
-        aboutt->show();
-        QVERIFY(QTest::qWaitForWindowExposed(aboutt));
+        win = w->aboutWindow();
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win));
     }
-    TSkinnedFrame* frame = about ? aboutt->Frame : w->Frame;
+    TSkinnedFrame* frame = about ? w->aboutWindow()->frame() : w->Frame;
     win->move(300, 250);
     const QPoint start = win->pos();
     const QPoint pressedAt = start + grip;
@@ -337,7 +337,7 @@ void SettingsFrameTest::dragFollowsThePointer() {
     // After the release, moves over the title bar do not move the window.
     sendPointer(win, QEvent::MouseMove, pressedAt + travel + QPoint(5, 3), {});
     QCOMPARE(win->pos(), start + travel);
-    if (about) aboutt->hide();
+    if (about) win->hide();
 }
 
 void SettingsFrameTest::releaseOutsideTheTitleBarEndsTheDrag() {

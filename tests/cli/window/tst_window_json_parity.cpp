@@ -2,6 +2,7 @@
 // same file: every value the pages, the viewers, the header analysis (with
 // its rename question) and the hardcore scan show is held against the record
 // of `kestrix-cli --json --analyze --hardcore`.
+#include <QListWidget>
 #include <QtTest>
 
 #include "cli_run.h"
@@ -158,17 +159,17 @@ class TestWindowJsonParity : public QObject {
         QStringList libraries;
         QList<QStringList> functions;  // per library, "offset|value|ordinal|name" rows
         OnNextModal([&](QWidget* modal) {
-            auto* f2 = qobject_cast<kx::TForm2*>(modal);
+            auto* f2 = qobject_cast<kx::ImportsWindow*>(modal);
             if (!f2) return;
-            for (int l = 0; l < f2->ListBox1->count(); ++l) {
-                libraries << f2->ListBox1->item(l)->text();
-                f2->ListBox1->setCurrentRow(l);
+            for (int l = 0; l < Child<QListWidget>(f2, "libraryList")->count(); ++l) {
+                libraries << Child<QListWidget>(f2, "libraryList")->item(l)->text();
+                Child<QListWidget>(f2, "libraryList")->setCurrentRow(l);
                 QStringList rows;
-                for (int i = 0; i < f2->ListView1->topLevelItemCount(); ++i)
-                    rows << cells(f2->ListView1->topLevelItem(i)).join('|');
+                for (int i = 0; i < Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(); ++i)
+                    rows << cells(Child<QTreeWidget>(f2, "functionList")->topLevelItem(i)).join('|');
                 functions << rows;
             }
-            f2->Button1->click();
+            Child<QPushButton>(f2, "closeButton")->click();
         });
         w->Button3->click();
         QCOMPARE(libraries.size(), int(imports.size()));
@@ -197,13 +198,15 @@ class TestWindowJsonParity : public QObject {
         }
         QStringList fields, rows;
         OnNextModal([&](QWidget* modal) {
-            auto* f3 = qobject_cast<kx::TForm3*>(modal);
+            auto* f3 = qobject_cast<kx::ExportsWindow*>(modal);
             if (!f3) return;
-            for (QLineEdit* e : {f3->eNOF, f3->eN, f3->eNON, f3->eAONO, f3->eC, f3->eB, f3->eAOF, f3->eAON})
-                fields << e->text();
-            for (int i = 0; i < f3->ListView1->topLevelItemCount(); ++i)
-                rows << cells(f3->ListView1->topLevelItem(i)).join('|');
-            f3->Button1->click();
+            for (const char* name :
+                 {"numberOfFunctionsField", "originalNameField", "numberOfNamesField", "addressOfNameOrdinalsField",
+                  "characteristicsField", "baseField", "addressOfFunctionsField", "addressOfNamesField"})
+                fields << Child<QLineEdit>(f3, name)->text();
+            for (int i = 0; i < Child<QTreeWidget>(f3, "exportList")->topLevelItemCount(); ++i)
+                rows << cells(Child<QTreeWidget>(f3, "exportList")->topLevelItem(i)).join('|');
+            Child<QPushButton>(f3, "closeButton")->click();
         });
         w->Button6->click();
         QCOMPARE(fields, (QStringList{hex(exports["number_of_functions"], 8), str(exports["name"]),

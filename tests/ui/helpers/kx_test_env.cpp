@@ -49,7 +49,7 @@ std::unique_ptr<kx::TForm1> MakeMainWindow(const kx::BlockStore& blocks, const Q
     kx::PrepareApplication();
     auto w = std::make_unique<kx::TForm1>(blocks);
     if (!w->FormCreate(args)) return nullptr;
-    kx::CreateOtherWindows(w.get());
+    w->createOtherWindows();
     w->show();
     return w;
 }
