@@ -39,22 +39,22 @@ int RunKestrix(QApplication& app) {
 
 int RunKestrix(QApplication& app, const BlockStore& blocks, const QStringList& args, bool runLoop) {
     PrepareApplication();
-    auto* form1 = new TForm1(blocks);
+    auto* window = new MainWindow(blocks);
     // Centred on the desktop when first shown; placed before the start-up
     // runs, so that its message boxes are centred on the window already.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        form1->move(area.center() - QPoint(form1->width() / 2, form1->height() / 2));
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
     }
-    if (!form1->FormCreate(args)) {
-        delete form1;
+    if (!window->start(args)) {
+        delete window;
         return 0;  // a missing database ends the program at once
     }
-    form1->createOtherWindows();
-    form1->show();
+    window->createOtherWindows();
+    window->show();
     if (!runLoop) return 0;
     const int rc = app.exec();
-    delete form1;
+    delete window;
     return rc == 0 ? 0 : rc;
 }
 

@@ -8,7 +8,7 @@ class QApplication;
 namespace kx {
 
 class BlockStore;
-class TForm1;
+class MainWindow;
 
 // Sets the application up (title, fonts, assets) once per process.
 void PrepareApplication();

@@ -16,12 +16,12 @@ class TestPeWindows : public QObject {
     FixtureBlocks blocks;
 
     // A main window with a file loaded, so the page control is enabled.
-    std::unique_ptr<kx::TForm1> window() {
+    std::unique_ptr<kx::MainWindow> window() {
         return MakeMainWindow(blocks.store, {WriteFile(home->path() + "/some.txt", "some text")});
     }
 
-    kx::TClickLabel* captionNamed(kx::TForm1& w, const QString& text) {
-        for (kx::TClickLabel* l : w.PeCaptions)
+    kx::TClickLabel* captionNamed(kx::MainWindow& w, const QString& text) {
+        for (kx::TClickLabel* l : Child<QWidget>(w, "pePage")->findChildren<kx::TClickLabel*>())
             if (l->text() == text) return l;
         return nullptr;
     }
@@ -34,12 +34,15 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("CheckSum") << "CheckSum:" << "CheckSumMemo"
+        QTest::newRow("CheckSum") << "CheckSum:"
+                                  << "checkSumField"
                                   << "Contains unique DWORD (something like unique file identifier)";
         QTest::newRow("NumberOfSections keeps its leading blank")
-            << "NumberOfSections:" << "NumberOfSectionsMemo" << " Contains the number of sections that are in the file.";
-        QTest::newRow("OEP shows the finder's help")
-            << "Original EntryPoint (OEP) (With ImageBase):" << "OEPmemo" << QString::fromLatin1(kx::kOepHelpText);
+            << "NumberOfSections:"
+            << "numberOfSectionsField"
+            << " Contains the number of sections that are in the file.";
+        QTest::newRow("OEP shows the finder's help") << "Original EntryPoint (OEP) (With ImageBase):"
+                                                     << "oepField" << QString::fromLatin1(kx::kOepHelpText);
     }
     void captionAndFieldShowTheSameHelp() {
         QFETCH(QString, caption);
@@ -50,7 +53,7 @@ private slots:
         kx::TClickLabel* label = captionNamed(*w, caption);
         QVERIFY(label);
         QTest::mouseClick(label, Qt::LeftButton);
-        auto* memo = w->Page2->findChild<kx::TMemo*>(field);
+        auto* memo = Child<QWidget>(w, "pePage")->findChild<kx::TMemo*>(field);
         QVERIFY(memo);
         QTest::mouseClick(memo->viewport(), Qt::LeftButton);
         QCOMPARE(int(boxes.boxes.size()), 2);
@@ -65,11 +68,11 @@ private slots:
         auto w = window();
         for (const kx::PeHelpEntry& h : kx::kPeHelp) {
             QVERIFY2(captionNamed(*w, h.caption), h.caption);
-            QVERIFY2(w->Page2->findChild<kx::TMemo*>(h.fieldName), h.fieldName);
+            QVERIFY2(Child<QWidget>(w, "pePage")->findChild<kx::TMemo*>(h.fieldName), h.fieldName);
         }
         QTest::mouseClick(captionNamed(*w, "EntryPoint (Without ImageBase):"), Qt::LeftButton);
         QVERIFY(boxes.boxes.empty());
-        w->Button2->click();
+        Child<QPushButton>(w, "oepHelpButton")->click();
         QCOMPARE(int(boxes.boxes.size()), 1);
         QCOMPARE(boxes.boxes.back().text, QString::fromLatin1(kx::kOepHelpText));
     }
@@ -98,8 +101,8 @@ private slots:
         auto w = MakeMainWindow(blocks.store, {WriteFile(home->path() + "/four.exe",
                                                          QByteArray(reinterpret_cast<const char*>(img.bytes.data()),
                                                                     static_cast<int>(img.bytes.size())))});
-        QCOMPARE(w->ListView1->topLevelItemCount(), 4);
-        auto* row = w->ListView1->topLevelItem(section);
+        QCOMPARE(Child<QTreeWidget>(w, "sectionList")->topLevelItemCount(), 4);
+        auto* row = Child<QTreeWidget>(w, "sectionList")->topLevelItem(section);
         row->setSelected(true);
         QStringList seen;
         bool pressesIgnored = true;
@@ -116,7 +119,7 @@ private slots:
             }
             Child<QPushButton>(f4, "closeButton")->click();
         });
-        w->ListView1Click();
+        emit Child<QTreeWidget>(w, "sectionList")->itemClicked(row, 0);
         QCOMPARE(seen, checked);
         QVERIFY(pressesIgnored);
         QVERIFY(!w->sectionFlagsWindow()->isVisible());
@@ -124,8 +127,10 @@ private slots:
 
     void noSelectedSectionOpensNothing() {
         auto w = window();
-        new QTreeWidgetItem(w->ListView1, {".text", "00001000", "00000100", "00000400", "00000200", "60000020"});
-        w->ListView1Click();  // would block on the modal window if it opened
+        QTreeWidget* sections = Child<QTreeWidget>(w, "sectionList");
+        auto* row =
+            new QTreeWidgetItem(sections, {".text", "00001000", "00000100", "00000400", "00000200", "60000020"});
+        emit sections->itemClicked(row, 0);  // would block on the modal window if it opened
         QVERIFY(!w->sectionFlagsWindow()->isVisible());
     }
 
@@ -133,21 +138,21 @@ private slots:
         BoxRecorder boxes;
         auto w = window();
         kx::SetOepPluginPath(QStringLiteral(KX_TEST_OEP_PLUGIN));
-        w->Button5->click();
+        Child<QPushButton>(w, "oepFinderButton")->click();
         QVERIFY(boxes.boxes.empty());
-        QCOMPARE(w->OEPmemo->memoText(), QString("00401000"));
+        QCOMPARE(Child<kx::TMemo>(w, "oepField")->memoText(), QString("00401000"));
     }
 
     void missingPluginGivesAClearError() {
         BoxRecorder boxes;
         auto w = window();
-        w->OEPmemo->setMemoText("0040ABCD");
+        Child<kx::TMemo>(w, "oepField")->setMemoText("0040ABCD");
         kx::SetOepPluginPath(home->path() + "/libGenOEP.so");
-        w->Button5->click();
+        Child<QPushButton>(w, "oepFinderButton")->click();
         QCOMPARE(int(boxes.boxes.size()), 1);
         QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
         QVERIFY(boxes.boxes[0].text.contains("libGenOEP.so"));
-        QCOMPARE(w->OEPmemo->memoText(), QString("0040ABCD"));  // the last value stays
+        QCOMPARE(Child<kx::TMemo>(w, "oepField")->memoText(), QString("0040ABCD"));  // the last value stays
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -42,13 +43,13 @@ int main(int argc, char** argv) {
     }
     kx::RegisterBuiltinBlocks(kx::BuiltinBlocks());
     kx::PrepareApplication();
-    kx::TForm1 w(kx::BuiltinBlocks());
-    if (!w.FormCreate(pos.mid(1))) return 1;
+    kx::MainWindow w(kx::BuiltinBlocks());
+    if (!w.start(pos.mid(1))) return 1;
     w.createOtherWindows();
     w.show();
     QWidget* target = &w;
     const QString which = p.value(window);
-    const kx::PeAnalysis* pe = w.CurrentFile.IsPE() ? &w.CurrentFile.Analysis->Pe->Analysis : nullptr;
+    const kx::PeAnalysis* pe = w.currentFile().IsPE() ? &w.currentFile().Analysis->Pe->Analysis : nullptr;
     if (which == "imports") {
         kx::ImportsWindow* imports = w.importsWindow();
         if (pe) imports->setImports(&pe->Imports);
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
         target = about;
     }
     const int n = p.value(page).toInt();
-    if (n >= 0) w.TabbedNotebook1->setCurrentIndex(n);
+    if (auto* pages = w.findChild<QTabWidget*>(QStringLiteral("pages")); pages && n >= 0) pages->setCurrentIndex(n);
     int rc = 0;
     QTimer::singleShot(p.value(settle).toInt(), [&] {
         if (!target->grab().save(pos.first())) {

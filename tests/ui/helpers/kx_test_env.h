@@ -18,7 +18,7 @@
 #include "ui/message_box.h"
 
 namespace kx {
-class TForm1;
+class MainWindow;
 }
 
 namespace kxtest {
@@ -60,7 +60,7 @@ struct FixtureBlocks {
 };
 
 // Builds a main window on `blocks`, runs its start-up with `args`, shows it.
-std::unique_ptr<kx::TForm1> MakeMainWindow(const kx::BlockStore& blocks, const QStringList& args = {});
+std::unique_ptr<kx::MainWindow> MakeMainWindow(const kx::BlockStore& blocks, const QStringList& args = {});
 
 // The control of `owner` with the object name `name` (the windows name their
 // controls); ends the test program when there is none of that kind.
