@@ -207,8 +207,10 @@ void MainWindow::analyzeFile(const std::string& path) {
         return;
     }
 
-    // 3. to 8. Close the previous file, open and read the new one.
+    // 3. to 8. Close the previous file, open and read the new one. Nothing
+    // of the former file stays on the PE page, its OEP included.
     closeFile();
+    clearPePage();
     MappedFile::OpenResult opened = MappedFile::open(path);
     if (opened.empty) {
         clearContentPage();

@@ -153,6 +153,7 @@ private:
 
     // --- page 2 (ui/main_pe.cpp) ---
     void fillPePage();
+    void clearPePage();                   // every value of the page, the OEP too
     void showProcessedWith();             // the packer name
     void showFieldHelp(QObject* sender);  // help for a caption or field
     void showOepHelp();

@@ -279,6 +279,15 @@ void MainWindow::fillPePage() {
     imageIssuesNote->setVisible(!imageIssues.empty());
 }
 
+void MainWindow::clearPePage() {
+    for (TMemo* m : pePage->findChildren<TMemo*>()) m->setMemoText(QString());
+    directoryList->clear();
+    sectionList->clear();
+    sectionsTruncatedNote->hide();
+    imageIssuesNote->clear();
+    imageIssuesNote->hide();
+}
+
 void MainWindow::showProcessedWith() {
     if (currentFile_.IsPE())
         processedWithField->setMemoText(FromWin1252(currentFile_.Analysis->Pe->Analysis.Detection.Text));

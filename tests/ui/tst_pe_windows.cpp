@@ -1,4 +1,8 @@
 // The PE page's help, the section characteristics window and the OEP finder.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "common/pe_builder.h"
@@ -26,8 +30,74 @@ class TestPeWindows : public QObject {
         return nullptr;
     }
 
+    QString writeImage(const QString& name, const kxtest::PeBuilder& b) {
+        const kxtest::PeImageBytes img = b.Build();
+        return WriteFile(home->path() + "/" + name, QByteArray(reinterpret_cast<const char*>(img.bytes.data()),
+                                                               static_cast<int>(img.bytes.size())));
+    }
+
+    // Every value the window shows, by the object name of its control.
+    static QMap<QString, QString> shownValues(const kx::MainWindow& w) {
+        QMap<QString, QString> values;
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+            const QString name = c->objectName();
+            if (name.isEmpty()) continue;
+            if (auto* m = qobject_cast<kx::TMemo*>(c))
+                values[name] = m->memoText();
+            else if (auto* e = qobject_cast<QLineEdit*>(c))
+                values[name] = e->text();
+            else if (auto* l = qobject_cast<QLabel*>(c))
+                values[name] = l->isVisibleTo(&w) ? l->text() : QString();
+            else if (auto* b = qobject_cast<kx::TPCheck*>(c))
+                values[name] = b->Checked() ? "checked" : "";
+            else if (auto* t = qobject_cast<QTabBar*>(c)) {
+                QStringList tabs;
+                for (int i = 0; i < t->count(); ++i) tabs << t->tabText(i);
+                values[name] = tabs.join('|');
+            } else if (auto* list = qobject_cast<QTreeWidget*>(c)) {
+                QStringList rows;
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    for (int col = 0; col < list->columnCount(); ++col) rows << list->topLevelItem(i)->text(col);
+                values[name] = rows.join('|');
+            }
+        }
+        return values;
+    }
+
 private slots:
     void init() { home = std::make_unique<IsolatedHome>(); }
+
+    // After each command on one file, opening another shows exactly what a
+    // window that opened only the other file shows.
+    void nothingOfTheFormerFileStaysAfterACommand_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("OEP finder") << "oepFinderButton";
+        QTest::newRow("header and content analysis") << "analyzeHeaderButton";
+        QTest::newRow("hardcore scan") << "hardcoreScanButton";
+    }
+    void nothingOfTheFormerFileStaysAfterACommand() {
+        QFETCH(QString, command);
+        BoxRecorder boxes;
+        kx::SetOepPluginPath(QStringLiteral(KX_TEST_OEP_PLUGIN));
+        kxtest::PeBuilder wide;
+        wide.pe32plus = true;
+        wide.imports.push_back({"KERNEL32.DLL", {{"ExitProcess", 0x01A2}}});
+        kxtest::PeBuilder narrow;
+        const QString first = writeImage("first.exe", wide), second = writeImage("second.dll", narrow);
+        for (const QString& other : {second, WriteFile(home->path() + "/notes.txt", "some text")}) {
+            auto w = MakeMainWindow(blocks.store, {first});
+            auto* button = Child<QPushButton>(w, command.toLatin1().constData());
+            button->click();
+            QTRY_VERIFY(button->isEnabled() && !w->contentAnalysis());  // the command has ended
+            w->openFile(other);
+            auto fresh = MakeMainWindow(blocks.store, {other});
+            const QMap<QString, QString> after = shownValues(*w), expected = shownValues(*fresh);
+            for (auto it = expected.begin(); it != expected.end(); ++it)
+                QVERIFY2(after.value(it.key()) == it.value(), qPrintable(QString("%1 after %2: \"%3\", expected \"%4\"")
+                                                                             .arg(it.key(), QFileInfo(other).fileName(),
+                                                                                  after.value(it.key()), it.value())));
+        }
+    }
     void cleanup() { home.reset(); }
 
     void captionAndFieldShowTheSameHelp_data() {
