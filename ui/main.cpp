@@ -202,6 +202,18 @@ void MainWindow::analyzeFile(const std::string& path) {
     // 2. No path, or no such file: a file loaded earlier stays open.
     currentFile_.FilePath = path;
     if (path.empty() || !IsExistingFile(path)) {
+        // A name given on the command line or in the open dialog says why it
+        // loads nothing, and no value of a former file stays behind.
+        if (!path.empty()) {
+            const QString shown = FromNativePath(path);
+            ShowMessage(MsgKind::Error,
+                        QFileInfo(shown).isDir() ? QStringLiteral("\"%1\" is a folder, not a file.").arg(shown)
+                                                 : QStringLiteral("File \"%1\" does not exist.").arg(shown),
+                        this);
+            closeFile();
+            clearExtensionPage();
+            clearPePage();
+        }
         fileNameEdit->setText(QStringLiteral("No file loaded"));
         clearContentPage();
         return;

@@ -134,6 +134,7 @@ private:
 
     // --- page 0 (ui/main_extinfo.cpp) ---
     void fillExtensionPage();  // and extensionValue of page 1
+    void clearExtensionPage();
     void showMeaning(int index);
     void meaningTabChanged();
     void openProgramLink();

@@ -135,6 +135,12 @@ void MainWindow::fillExtensionPage() {
     }
 }
 
+void MainWindow::clearExtensionPage() {
+    const QSignalBlocker quiet(meaningTabs);
+    while (meaningTabs->count() > 0) meaningTabs->removeTab(0);
+    for (TMemo* m : meaningPanel->findChildren<TMemo*>()) m->setMemoText(QString());
+}
+
 void MainWindow::showMeaning(int index) {
     static const ExtensionEntry kEmpty;
     const auto& entries = extensionInfo().Entries;

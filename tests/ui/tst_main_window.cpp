@@ -1,19 +1,21 @@
 // The main window's start-up, the current file's road, Browse, drops and
 // the page rule.
+#include <sys/stat.h>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMimeData>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
-#include <sys/stat.h>
 
 #include "kx_test_env.h"
-#include "ui/app_start.h"
 #include "platform/settings.h"
+#include "ui/app_start.h"
 #include "ui/main.h"
 
 using namespace kxtest;
@@ -72,23 +74,59 @@ private slots:
     void cleanup() { home.reset(); }
 
     void noFileAndFolderGiveTheEmptyState_data() {
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("no argument") << false;
-        QTest::newRow("a folder") << true;
+        QTest::addColumn<QString>("argument");  // "folder", "missing" or none
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no argument") << ""
+                                     << "";
+        QTest::newRow("a folder") << "folder"
+                                  << "\"%1\" is a folder, not a file.";
+        QTest::newRow("a missing path") << "missing"
+                                        << "File \"%1\" does not exist.";
     }
     void noFileAndFolderGiveTheEmptyState() {
-        QFETCH(bool, folder);
+        QFETCH(QString, argument);
+        QFETCH(QString, message);
         BoxRecorder boxes;
         FixtureBlocks blocks;
-        auto w = MakeMainWindow(blocks.store, folder ? QStringList{files.path()} : QStringList{});
+        const QString path = argument == "folder" ? files.path() : files.filePath("missing.txt");
+        auto w = MakeMainWindow(blocks.store, argument.isEmpty() ? QStringList{} : QStringList{path});
         QVERIFY(w);
         QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), QString("No file loaded"));
         QVERIFY(!Child<kx::TPageControl>(w, "pages")->isEnabled());
         QCOMPARE(Child<QTabBar>(w, "matchTabs")->count(), 0);
-        QVERIFY(boxes.boxes.empty());
+        if (message.isEmpty()) {
+            QVERIFY(boxes.boxes.empty());
+        } else {
+            QCOMPARE(int(boxes.boxes.size()), 1);
+            QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
+            QCOMPARE(boxes.boxes[0].text, message.arg(path));
+        }
         QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(0), QString("Extension Info"));
         QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(1), QString("Content info"));
         QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(2), QString("PE Info"));
+    }
+
+    // A wrong name typed into the open dialog says so, and the former file's
+    // values do not stay behind the disabled pages.
+    void wrongBrowseNameSaysSoAndKeepsNothing() {
+        BoxRecorder boxes;
+        FixtureBlocks blocks;
+        const QString loaded = WriteFile(files.filePath("a.txt"), "some text");
+        const QString wrong = files.filePath("no such file.txt");
+        auto w = MakeMainWindow(blocks.store, {loaded});
+        w->setOpenDialog([&](const QString&, const QString&) { return std::optional<QString>(wrong); });
+        Child<QPushButton>(w, "browseButton")->click();
+        QCOMPARE(int(boxes.boxes.size()), 1);
+        QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
+        QCOMPARE(boxes.boxes[0].text, QString("File \"%1\" does not exist.").arg(wrong));
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), QString("No file loaded"));
+        QVERIFY(!Child<kx::TPageControl>(w, "pages")->isEnabled());
+        QVERIFY(!w->currentFile().View);
+        for (kx::TMemo* m : w->findChildren<kx::TMemo*>())
+            QVERIFY2(m->memoText().isEmpty(), qPrintable(m->objectName()));
+        for (const char* name : {"sizeValue", "extensionValue", "createdValue", "modifiedValue", "accessedValue"})
+            QVERIFY2(Child<QLabel>(w, name)->text().isEmpty(), name);
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->count(), 0);
     }
 
     void emptyFileWarnsOnceAndLoadsNothing() {
