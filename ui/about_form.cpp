@@ -14,7 +14,6 @@
 
 namespace kx {
 
-Taboutt* aboutt = nullptr;
 int LedStage = 0;
 
 namespace {
@@ -32,8 +31,9 @@ QFont NoticeFont() {
     return f;
 }
 
-QLabel* MakePicture(QWidget* parent, const QString& resource, const QRect& geometry) {
+QLabel* MakePicture(QWidget* parent, const char* name, const QString& resource, const QRect& geometry) {
     auto* picture = new QLabel(parent);
+    picture->setObjectName(QString::fromLatin1(name));
     picture->setGeometry(geometry);
     picture->setPixmap(QPixmap(resource));
     return picture;
@@ -41,9 +41,9 @@ QLabel* MakePicture(QWidget* parent, const QString& resource, const QRect& geome
 
 }  // namespace
 
-Taboutt::Taboutt(QWidget* parent)
+AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    aboutt = this;
+    setObjectName(QStringLiteral("aboutWindow"));
     setWindowTitle(QStringLiteral("About Kestrix by Varno"));
     setFixedSize(499, 287);
     QPalette pal = palette();
@@ -54,131 +54,136 @@ Taboutt::Taboutt(QWidget* parent)
 
     // In paint order: the logo first, then the frame's caption and button,
     // then the banner, and the LED sign and the notice line over all pictures.
-    Image1 = MakePicture(this, QStringLiteral(":/images/about/logo.png"), QRect(24, 98, 445, 123));
-    Image1->setCursor(Qt::PointingHandCursor);
-    Image1->installEventFilter(this);
+    logoPicture = MakePicture(this, "logoPicture", QStringLiteral(":/images/about/logo.png"), QRect(24, 98, 445, 123));
+    logoPicture->setCursor(Qt::PointingHandCursor);
+    logoPicture->installEventFilter(this);
 
-    Frame = new TSkinnedFrame(this, AboutFrameLayout(), [this] { close(); });
-    Label3 = Frame->caption();
+    frame_ = new TSkinnedFrame(this, AboutFrameLayout(), [this] { close(); });
     // Pointer moves over the window's background and the logo clear the
     // close button's hover and pressed looks.
-    Frame->addMouseMoveClearer(this);
-    Frame->addMouseMoveClearer(Image1);
-    Frame->applyWindowShape();
+    frame_->addMouseMoveClearer(this);
+    frame_->addMouseMoveClearer(logoPicture);
+    frame_->applyWindowShape();
 
-    Image3 = MakePicture(this, QStringLiteral(":/images/about/banner.png"), QRect(26, 58, 450, 52));
+    bannerPicture =
+        MakePicture(this, "bannerPicture", QStringLiteral(":/images/about/banner.png"), QRect(26, 58, 450, 52));
 
-    Led = new TLedScreen(this);
-    Led->setGeometry(21, 28, 461, 40);
-    Led->setLightColor(kLime);
-    Led->setDarkColor(Qt::black);
-    Led->setBackground(Qt::black);
-    connect(Led, &TLedScreen::OnFinish, this, &Taboutt::LedFinish);
+    ledSign = new TLedScreen(this);
+    ledSign->setObjectName(QStringLiteral("ledSign"));
+    ledSign->setGeometry(21, 28, 461, 40);
+    ledSign->setLightColor(kLime);
+    ledSign->setDarkColor(Qt::black);
+    ledSign->setBackground(Qt::black);
+    connect(ledSign, &TLedScreen::OnFinish, this, [this] { signEffectFinished(); });
 
-    os = MakeSystemLine(23, 239);
-    PhysMem = MakeSystemLine(23, 254);
-    uptimeL = MakeSystemLine(25, 268);
-    uptimeL->setText(QStringLiteral("REFRESHING"));
+    systemLine = makeSystemLine("systemLine", 23, 239);
+    memoryLine = makeSystemLine("memoryLine", 23, 254);
+    uptimeLine = makeSystemLine("uptimeLine", 25, 268);
+    uptimeLine->setText(QStringLiteral("REFRESHING"));
 
-    DIBContainer1 = new QWidget(this);
-    DIBContainer1->setGeometry(46, 208, 417, 19);
-    DIBContainer1->setAutoFillBackground(true);
-    DIBFadeLabel1 = new TFadeLabel(DIBContainer1);
-    DIBFadeLabel1->setGeometry(2, 4, 413, 17);
-    DIBFadeLabel1->setFont(NoticeFont());
-    DIBFadeLabel1->setFontColor(Qt::blue);
-    DIBFadeLabel1->setHighlightColor(Qt::yellow);
-    DIBFadeLabel1->setFrameCount(100);
-    DIBFadeLabel1->setFrameInterval(10);
-    DIBFadeLabel1->setCaption(kNotice);
+    noticeContainer = new QWidget(this);
+    noticeContainer->setObjectName(QStringLiteral("noticeContainer"));
+    noticeContainer->setGeometry(46, 208, 417, 19);
+    noticeContainer->setAutoFillBackground(true);
+    noticeLabel = new TFadeLabel(noticeContainer);
+    noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
+    noticeLabel->setGeometry(2, 4, 413, 17);
+    noticeLabel->setFont(NoticeFont());
+    noticeLabel->setFontColor(Qt::blue);
+    noticeLabel->setHighlightColor(Qt::yellow);
+    noticeLabel->setFrameCount(100);
+    noticeLabel->setFrameInterval(10);
+    noticeLabel->setCaption(kNotice);
 
-    Timer = new QTimer(this);
-    Timer->setInterval(1000);
-    connect(Timer, &QTimer::timeout, this, &Taboutt::TimerTimer);
-    phmem = new QTimer(this);
-    phmem->setInterval(1000);
-    connect(phmem, &QTimer::timeout, this, &Taboutt::phmemTimer);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(2000);
-    connect(Timer1, &QTimer::timeout, this, &Taboutt::Timer1Timer);
+    uptimeTimer = new QTimer(this);
+    uptimeTimer->setObjectName(QStringLiteral("uptimeTimer"));
+    uptimeTimer->setInterval(1000);
+    connect(uptimeTimer, &QTimer::timeout, this, &AboutWindow::refreshUptimeLine);
+    memoryTimer = new QTimer(this);
+    memoryTimer->setObjectName(QStringLiteral("memoryTimer"));
+    memoryTimer->setInterval(1000);
+    connect(memoryTimer, &QTimer::timeout, this, &AboutWindow::refreshMemoryLine);
+    signPauseTimer = new QTimer(this);
+    signPauseTimer->setObjectName(QStringLiteral("signPauseTimer"));
+    signPauseTimer->setInterval(2000);
+    connect(signPauseTimer, &QTimer::timeout, this, &AboutWindow::endSignPause);
 
-    FormCreate();
+    centre();
 }
 
-QLabel* Taboutt::MakeSystemLine(int left, int top) {
+QLabel* AboutWindow::makeSystemLine(const char* name, int left, int top) {
     auto* line = new QLabel(this);
+    line->setObjectName(QString::fromLatin1(name));
     line->setGeometry(left, top, 452, 13);
     line->setAlignment(Qt::AlignCenter);
     line->setStyleSheet(QStringLiteral("color: #00ff00; background: transparent;"));
     return line;
 }
 
-void Taboutt::FormCreate() { Centre(); }
-
-void Taboutt::Centre() {
+void AboutWindow::centre() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QSize area = screen->geometry().size();
     move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
 }
 
-void Taboutt::showEvent(QShowEvent* e) {
+void AboutWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!e->spontaneous()) FormShow();
+    if (!e->spontaneous()) startShowing();
 }
 
-void Taboutt::FormShow() {
+void AboutWindow::startShowing() {
     // Switching on a timer that already runs keeps its interval going.
-    for (QTimer* t : {Timer, Timer1, phmem})
+    for (QTimer* t : {uptimeTimer, signPauseTimer, memoryTimer})
         if (!t->isActive()) t->start();
-    InitializeCaptions();
-    Centre();
-    Led->RowsInFromLeft(kLedText, kLedTag, TLedScreen::alCenter);
+    fillSystemLines();
+    centre();
+    ledSign->RowsInFromLeft(kLedText, kLedTag, TLedScreen::alCenter);
 }
 
-void Taboutt::GetOSInfo() {
-    os->setText(QStringLiteral("OS: ") + QString::fromStdString(FormatKernelLine(Facts.kernel())));
+void AboutWindow::showSystemVersion() {
+    systemLine->setText(QStringLiteral("OS: ") + QString::fromStdString(FormatKernelLine(facts_.kernel())));
 }
 
-void Taboutt::RefreshMemory(const char* firstWords) {
+void AboutWindow::refreshMemory(const char* firstWords) {
     const std::string separator = QLocale().groupSeparator().toStdString();
-    PhysMem->setText(QString::fromStdString(FormatMemoryLine(firstWords, Facts.memory(), separator)));
+    memoryLine->setText(QString::fromStdString(FormatMemoryLine(firstWords, facts_.memory(), separator)));
 }
 
-void Taboutt::InitializeCaptions() {
-    GetOSInfo();
-    RefreshMemory("Total Physical Memory: ");
-    const OsProduct product = Facts.product();
-    os->setText(os->text() + QStringLiteral(" - ") + QString::fromStdString(product.name) + QStringLiteral(" ") +
-                QString::fromStdString(product.edition));
+void AboutWindow::fillSystemLines() {
+    showSystemVersion();
+    refreshMemory("Total Physical Memory: ");
+    const OsProduct product = facts_.product();
+    systemLine->setText(systemLine->text() + QStringLiteral(" - ") + QString::fromStdString(product.name) +
+                        QStringLiteral(" ") + QString::fromStdString(product.edition));
 }
 
-void Taboutt::phmemTimer() { RefreshMemory("Total phisycal memory: "); }
+void AboutWindow::refreshMemoryLine() { refreshMemory("Total phisycal memory: "); }
 
-void Taboutt::TimerTimer() {
-    uptimeL->setText(QString::fromStdString(FormatUptimeLine(Facts.kernel().name, Facts.uptimeMilliseconds())));
+void AboutWindow::refreshUptimeLine() {
+    uptimeLine->setText(QString::fromStdString(FormatUptimeLine(facts_.kernel().name, facts_.uptimeMilliseconds())));
 }
 
-void Taboutt::LedFinish(QObject*) {
+void AboutWindow::signEffectFinished() {
     if (LedStage == 1) {
-        if (!Timer1->isActive()) Timer1->start();
+        if (!signPauseTimer->isActive()) signPauseTimer->start();
         LedStage = 2;
     } else {
-        Led->ColumnsDropIn(kLedText, kLedTag, TLedScreen::alCenter);
+        ledSign->ColumnsDropIn(kLedText, kLedTag, TLedScreen::alCenter);
         LedStage = 1;
     }
 }
 
-void Taboutt::Timer1Timer() {
-    Led->RowsOutRight(kLedText, kLedTag, TLedScreen::alCenter);
-    Timer1->stop();
+void AboutWindow::endSignPause() {
+    ledSign->RowsOutRight(kLedText, kLedTag, TLedScreen::alCenter);
+    signPauseTimer->stop();
 }
 
-void Taboutt::Image1MouseDown() { OpenWebAddress(QString::fromLatin1(kProductWebPage)); }
+void AboutWindow::openProductPage() { OpenWebAddress(QString::fromLatin1(kProductWebPage)); }
 
-bool Taboutt::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == Image1 && e->type() == QEvent::MouseButtonPress) {
-        Image1MouseDown();  // any button
+bool AboutWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == logoPicture && e->type() == QEvent::MouseButtonPress) {
+        openProductPage();  // any button
         return true;
     }
     return QDialog::eventFilter(watched, e);

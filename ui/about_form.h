@@ -1,4 +1,4 @@
-// Taboutt: the about window. The maker's logo, an LED sign that plays the
+// The about window: The maker's logo, an LED sign that plays the
 // product's name in a never-ending cycle, a fading notice line, and three
 // live lines about the system: its version, its memory and its uptime.
 #pragma once
@@ -23,10 +23,10 @@ inline constexpr const char* kProductWebPage = "https://quorvane.com/kestrix/";
 // Where the LED cycle stands; survives closing and reopening the window.
 extern int LedStage;
 
-class Taboutt : public QDialog {
+class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit Taboutt(QWidget* parent = nullptr);
+    explicit AboutWindow(QWidget* parent = nullptr);
 
     // Where the system lines come from: the live machine, or a test's figures.
     struct SystemFacts {
@@ -35,44 +35,41 @@ public:
         std::function<MemoryFacts()> memory = ReadMemoryFacts;
         std::function<std::uint64_t()> uptimeMilliseconds = ReadUptimeMilliseconds;
     };
-    SystemFacts Facts;
+    void setSystemFacts(SystemFacts facts) { facts_ = std::move(facts); }
 
-    // The skinned frame with its caption label.
-    TSkinnedFrame* Frame = nullptr;
-    QLabel* Label3 = nullptr;
-
-    QLabel* Image1 = nullptr;
-    QLabel* Image3 = nullptr;
-    TLedScreen* Led = nullptr;
-    QLabel* os = nullptr;
-    QLabel* PhysMem = nullptr;
-    QLabel* uptimeL = nullptr;
-    QWidget* DIBContainer1 = nullptr;
-    TFadeLabel* DIBFadeLabel1 = nullptr;
-    QTimer* Timer = nullptr;
-    QTimer* phmem = nullptr;
-    QTimer* Timer1 = nullptr;
-
-    void FormCreate();
-    void FormShow();
-    void GetOSInfo();
-    void InitializeCaptions();
-    void phmemTimer();
-    void TimerTimer();
-    void LedFinish(QObject* Sender);
-    void Timer1Timer();
-    void Image1MouseDown();
+    // The skinned frame with its caption label and close button.
+    TSkinnedFrame* frame() const { return frame_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void Centre();
-    void RefreshMemory(const char* firstWords);
-    QLabel* MakeSystemLine(int left, int top);
-};
+    void centre();
+    void startShowing();
+    void fillSystemLines();
+    void showSystemVersion();
+    void refreshMemory(const char* firstWords);
+    void refreshMemoryLine();
+    void refreshUptimeLine();
+    void signEffectFinished();
+    void endSignPause();
+    void openProductPage();
+    QLabel* makeSystemLine(const char* name, int left, int top);
 
-extern Taboutt* aboutt;
+    SystemFacts facts_;
+    TSkinnedFrame* frame_ = nullptr;
+    QLabel* logoPicture = nullptr;
+    QLabel* bannerPicture = nullptr;
+    TLedScreen* ledSign = nullptr;
+    QLabel* systemLine = nullptr;
+    QLabel* memoryLine = nullptr;
+    QLabel* uptimeLine = nullptr;
+    QWidget* noticeContainer = nullptr;
+    TFadeLabel* noticeLabel = nullptr;
+    QTimer* uptimeTimer = nullptr;
+    QTimer* memoryTimer = nullptr;
+    QTimer* signPauseTimer = nullptr;  // the sign's rest between its entry and its exit
+};
 
 }  // namespace kx

@@ -6,10 +6,6 @@
 
 #include "core/blocks.h"
 #include "data/builtin_blocks.h"
-#include "ui/about_form.h"
-#include "ui/characteristics.h"
-#include "ui/export_form.h"
-#include "ui/import_form.h"
 #include "ui/main.h"
 
 static void initAssets() { Q_INIT_RESOURCE(kestrix_assets); }
@@ -33,14 +29,6 @@ void PrepareApplication() {
     QApplication::setFont(font);
 }
 
-void CreateOtherWindows(TForm1* form1) {
-    // In their order; they live as long as the main window.
-    new TForm2(form1);
-    new TForm3(form1);
-    new Taboutt(form1);
-    new TForm4(form1);
-}
-
 int RunKestrix(QApplication& app) {
     BlockStore& blocks = BuiltinBlocks();
     if (blocks.names().empty()) RegisterBuiltinBlocks(blocks);
@@ -51,22 +39,22 @@ int RunKestrix(QApplication& app) {
 
 int RunKestrix(QApplication& app, const BlockStore& blocks, const QStringList& args, bool runLoop) {
     PrepareApplication();
-    auto* form1 = new TForm1(blocks);
+    auto* window = new MainWindow(blocks);
     // Centred on the desktop when first shown; placed before the start-up
     // runs, so that its message boxes are centred on the window already.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        form1->move(area.center() - QPoint(form1->width() / 2, form1->height() / 2));
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
     }
-    if (!form1->FormCreate(args)) {
-        delete form1;
+    if (!window->start(args)) {
+        delete window;
         return 0;  // a missing database ends the program at once
     }
-    CreateOtherWindows(form1);
-    form1->show();
+    window->createOtherWindows();
+    window->show();
     if (!runLoop) return 0;
     const int rc = app.exec();
-    delete form1;
+    delete window;
     return rc == 0 ? 0 : rc;
 }
 

@@ -8,10 +8,7 @@ class QApplication;
 namespace kx {
 
 class BlockStore;
-class TForm1;
-
-// Creates the windows that follow the main window (viewers and about window).
-void CreateOtherWindows(TForm1* form1);
+class MainWindow;
 
 // Sets the application up (title, fonts, assets) once per process.
 void PrepareApplication();

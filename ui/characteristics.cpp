@@ -1,17 +1,15 @@
 #include "ui/characteristics.h"
 
 #include <QFrame>
+#include <QPushButton>
 
+#include "controls/PCheck.h"
 #include "core/pe.h"
 
 namespace kx {
 
-TForm4* Form4 = nullptr;
-
-
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
-    Form4 = this;
-    setObjectName(QStringLiteral("Form4"));
+SectionFlagsWindow::SectionFlagsWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("sectionFlagsWindow"));
     setWindowTitle(QStringLiteral("Section characteristics"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(329, 318);
@@ -29,29 +27,29 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
         for (int g : groupStart)
             if (g == i && i > 0) y += 6;
         auto* box = new TPCheck(frame);
-        box->setObjectName(QStringLiteral("PCheck%1").arg(i + 1));
+        box->setObjectName(QStringLiteral("flagBox%1").arg(i + 1));
         box->setCaption(QString::fromLatin1(kSectionFlags[i].caption));
         box->setGeometry(6, y, 218, 17);
         box->setHotTrack(false);
         box->setShowHandCursor(false);
         box->setShowFocused(false);
         box->setPlayMusic(false);
-        connect(box, &TPCheck::OnMouseDown, this, [this, box] { PCheck5MouseDown(box); });
-        PCheck[i] = box;
+        connect(box, &TPCheck::OnMouseDown, this, [this, box] { keepBoxUnchanged(box); });
+        flagBoxes[i] = box;
         y += 17;
     }
 
-    Button1 = new QPushButton(QStringLiteral("Close"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(246, 8, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setGeometry(246, 8, 75, 25);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void TForm4::ShowCharacteristics(std::uint32_t characteristics) {
-    for (std::size_t i = 0; i < PCheck.size(); ++i)
-        PCheck[i]->setChecked((characteristics & kSectionFlags[i].mask) != 0);
+void SectionFlagsWindow::showCharacteristics(std::uint32_t characteristics) {
+    for (std::size_t i = 0; i < flagBoxes.size(); ++i)
+        flagBoxes[i]->setChecked((characteristics & kSectionFlags[i].mask) != 0);
 }
 
-void TForm4::PCheck5MouseDown(TPCheck* sender) { sender->setChecked(!sender->Checked()); }
+void SectionFlagsWindow::keepBoxUnchanged(TPCheck* pressed) { pressed->setChecked(!pressed->Checked()); }
 
 }  // namespace kx

@@ -1,30 +1,31 @@
-// TForm4: spells out fifteen flags of a section's Characteristics value as
-// display-only check boxes.
+// The section flags window: spells out fifteen flags of a section's
+// Characteristics value as display-only check boxes.
 #pragma once
 
 #include <QDialog>
-#include <QPushButton>
 #include <array>
 #include <cstdint>
 
-#include "controls/PCheck.h"
+class QPushButton;
 
 namespace kx {
 
-class TForm4 : public QDialog {
+class TPCheck;
+
+class SectionFlagsWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm4(QWidget* parent = nullptr);
+    explicit SectionFlagsWindow(QWidget* parent = nullptr);
 
     // Sets every box from its bit of `characteristics`.
-    void ShowCharacteristics(std::uint32_t characteristics);
+    void showCharacteristics(std::uint32_t characteristics);
+
+private:
     // The mouse-down handler of all fifteen boxes: undoes the press.
-    void PCheck5MouseDown(TPCheck* sender);
+    void keepBoxUnchanged(TPCheck* pressed);
 
-    std::array<TPCheck*, 15> PCheck{};  // PCheck1 .. PCheck15
-    QPushButton* Button1 = nullptr;     // "Close"
+    std::array<TPCheck*, 15> flagBoxes{};  // in the order of kSectionFlags
+    QPushButton* closeButton = nullptr;
 };
-
-extern TForm4* Form4;
 
 }  // namespace kx

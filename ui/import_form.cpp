@@ -1,6 +1,11 @@
 #include "ui/import_form.h"
 
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include "core/file_analysis.h"
 #include "core/pe_format.h"
@@ -9,69 +14,66 @@
 
 namespace kx {
 
-TForm2* Form2 = nullptr;
-
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
-    Form2 = this;
-    setObjectName(QStringLiteral("Form2"));
+ImportsWindow::ImportsWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("importsWindow"));
     setWindowTitle(QStringLiteral("Imports"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(585, 316);
     setModal(true);
     SetBackground(this, QColor(249, 250, 249));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Libraries"), this);
-    GroupBox1->setGeometry(8, 4, 170, 270);
-    ListBox1 = new QListWidget(GroupBox1);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setGeometry(8, 18, 154, 244);
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
+    auto* libraries = new QGroupBox(QStringLiteral("Libraries"), this);
+    libraries->setGeometry(8, 4, 170, 270);
+    libraryList = new QListWidget(libraries);
+    libraryList->setObjectName(QStringLiteral("libraryList"));
+    libraryList->setGeometry(8, 18, 154, 244);
+    connect(libraryList, &QListWidget::itemSelectionChanged, this, [this] { showSelectedLibrary(); });
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Functions"), this);
-    GroupBox2->setGeometry(184, 4, 393, 270);
-    ListView1 = MakeReportList(GroupBox2, QStringLiteral("ListView1"),
-                               {QStringLiteral("Thunk Offset"), QStringLiteral("Thunk Value"), QStringLiteral("Ordinal"),
-                                QStringLiteral("Name")},
-                               {80, 80, -1, 140});
-    ListView1->setGeometry(8, 18, 377, 244);
+    auto* functions = new QGroupBox(QStringLiteral("Functions"), this);
+    functions->setGeometry(184, 4, 393, 270);
+    functionList = MakeReportList(functions, QStringLiteral("functionList"),
+                                  {QStringLiteral("Thunk Offset"), QStringLiteral("Thunk Value"),
+                                   QStringLiteral("Ordinal"), QStringLiteral("Name")},
+                                  {80, 80, -1, 140});
+    functionList->setGeometry(8, 18, 377, 244);
 
-    Button1 = new QPushButton(QStringLiteral("Close"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(502, 282, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setGeometry(502, 282, 75, 25);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
-    TruncatedNote = new QLabel(QString::fromLatin1(kTruncatedNote), this);
-    TruncatedNote->setObjectName(QStringLiteral("TruncatedNote"));
-    TruncatedNote->setGeometry(8, 286, 200, 16);
-    TruncatedNote->hide();
+    truncatedNote = new QLabel(QString::fromLatin1(kTruncatedNote), this);
+    truncatedNote->setObjectName(QStringLiteral("truncatedNote"));
+    truncatedNote->setGeometry(8, 286, 200, 16);
+    truncatedNote->hide();
 }
 
-void TForm2::showEvent(QShowEvent* e) {
+void ImportsWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    FormShow();
+    fillLibraryList();
 }
 
-void TForm2::FormShow() {
-    ListView1->clear();
-    ListBox1->blockSignals(true);
-    ListBox1->clear();
-    if (Imports)
-        for (const ImportedLibrary& lib : Imports->Libraries)
-            ListBox1->addItem(FromWin1252(ShownName(lib.LibraryName, lib.NameMissing, lib.NameCut)));
-    TruncatedNote->setVisible(Imports && Imports->Truncated);
-    ListBox1->setCurrentRow(-1);
-    ListBox1->clearSelection();
-    ListBox1->blockSignals(false);
+void ImportsWindow::fillLibraryList() {
+    functionList->clear();
+    libraryList->blockSignals(true);
+    libraryList->clear();
+    if (imports_)
+        for (const ImportedLibrary& lib : imports_->Libraries)
+            libraryList->addItem(FromWin1252(ShownName(lib.LibraryName, lib.NameMissing, lib.NameCut)));
+    truncatedNote->setVisible(imports_ && imports_->Truncated);
+    libraryList->setCurrentRow(-1);
+    libraryList->clearSelection();
+    libraryList->blockSignals(false);
 }
 
-void TForm2::ListBox1Click() {
-    ListView1->clear();
-    TruncatedNote->setVisible(Imports && Imports->Truncated);
-    const int row = ListBox1->currentRow();
-    if (!Imports || row < 0 || !ListBox1->currentItem() || !ListBox1->currentItem()->isSelected() ||
-        row >= static_cast<int>(Imports->Libraries.size()))
+void ImportsWindow::showSelectedLibrary() {
+    functionList->clear();
+    truncatedNote->setVisible(imports_ && imports_->Truncated);
+    const int row = libraryList->currentRow();
+    if (!imports_ || row < 0 || !libraryList->currentItem() || !libraryList->currentItem()->isSelected() ||
+        row >= static_cast<int>(imports_->Libraries.size()))
         return;
-    const ImportedLibrary& lib = Imports->Libraries[static_cast<std::size_t>(row)];
+    const ImportedLibrary& lib = imports_->Libraries[static_cast<std::size_t>(row)];
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<int>(lib.Functions.size()));
     for (const ImportedFunction& f : lib.Functions) {
@@ -82,8 +84,8 @@ void TForm2::ListBox1Click() {
                                                         : QString::fromLatin1(kNoOffsetText),
                                                 FromWin1252(ShownName(f.Name, f.NameMissing, f.NameCut))});
     }
-    if (lib.FunctionsTruncated) TruncatedNote->show();
-    ListView1->addTopLevelItems(rows);
+    if (lib.FunctionsTruncated) truncatedNote->show();
+    functionList->addTopLevelItems(rows);
 }
 
 }  // namespace kx

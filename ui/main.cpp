@@ -15,12 +15,14 @@
 #include "platform/os/open_analysis.h"
 #include "platform/settings.h"
 #include "ui/about_form.h"
+#include "ui/characteristics.h"
+#include "ui/export_form.h"
+#include "ui/import_form.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
+#include "ui/threads_unit.h"
 
 namespace kx {
-
-TForm1* Form1 = nullptr;
 
 namespace {
 const char* const kEmptyFile = "This file is emtpy, please select a non-emtpy file.";
@@ -51,20 +53,18 @@ private:
 };
 }  // namespace
 
-TForm1::TForm1(const BlockStore& blocks, QWidget* parent) : QMainWindow(parent), blocks_(blocks) {
-    Form1 = this;
-    BuildWindow();
+MainWindow::MainWindow(const BlockStore& blocks, QWidget* parent) : QMainWindow(parent), blocks_(blocks) {
+    buildWindow();
 }
 
-TForm1::~TForm1() {
-    StopContentAnalysis();
-    StopHardcoreScan();
-    if (Form1 == this) Form1 = nullptr;
+MainWindow::~MainWindow() {
+    stopContentAnalysis();
+    stopHardcoreScan();
 }
 
-void TForm1::BuildWindow() {
+void MainWindow::buildWindow() {
     setWindowTitle(QStringLiteral("Kestrix by Varno"));
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     setFont(f);
@@ -78,128 +78,156 @@ void TForm1::BuildWindow() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    Panel1 = new QWidget(central);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(10, 28, 695, 401);
+    contentPanel = new QWidget(central);
+    contentPanel->setObjectName(QStringLiteral("contentPanel"));
+    contentPanel->setGeometry(10, 28, 695, 401);
 
-    FileName = new QLineEdit(Panel1);
-    FileName->setObjectName(QStringLiteral("FileName"));
-    FileName->setReadOnly(true);
-    FileName->setGeometry(2, 3, 611, 21);
-    QPalette white = FileName->palette();
+    fileNameEdit = new QLineEdit(contentPanel);
+    fileNameEdit->setObjectName(QStringLiteral("fileNameEdit"));
+    fileNameEdit->setReadOnly(true);
+    fileNameEdit->setGeometry(2, 3, 611, 21);
+    QPalette white = fileNameEdit->palette();
     white.setColor(QPalette::Base, Qt::white);
-    FileName->setPalette(white);
+    fileNameEdit->setPalette(white);
 
-    Button1 = new QPushButton(QStringLiteral("Browse"), Panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(617, 2, 75, 23);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    browseButton = new QPushButton(QStringLiteral("Browse"), contentPanel);
+    browseButton->setObjectName(QStringLiteral("browseButton"));
+    browseButton->setGeometry(617, 2, 75, 23);
+    connect(browseButton, &QPushButton::clicked, this, [this] { browse(); });
 
-    TabbedNotebook1 = new TPageControl(Panel1);
-    TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));
-    TabbedNotebook1->setGeometry(2, 28, 691, 371);
-    Page0 = new QWidget;
-    Page1 = new QWidget;
-    Page2 = new QWidget;
-    TabbedNotebook1->addTab(Page0, QStringLiteral("Extension Info"));
-    TabbedNotebook1->addTab(Page1, QStringLiteral("Content info"));
-    TabbedNotebook1->addTab(Page2, QStringLiteral("PE Info"));
+    pages = new TPageControl(contentPanel);
+    pages->setObjectName(QStringLiteral("pages"));
+    pages->setGeometry(2, 28, 691, 371);
+    extensionPage = new QWidget;
+    extensionPage->setObjectName(QStringLiteral("extensionPage"));
+    contentPage = new QWidget;
+    contentPage->setObjectName(QStringLiteral("contentPage"));
+    pePage = new QWidget;
+    pePage->setObjectName(QStringLiteral("pePage"));
+    pages->addTab(extensionPage, QStringLiteral("Extension Info"));
+    pages->addTab(contentPage, QStringLiteral("Content info"));
+    pages->addTab(pePage, QStringLiteral("PE Info"));
     // The pages share the window's colour, so the flat check boxes blend in.
-    for (QWidget* page : {Page0, Page1, Page2}) SetBackground(page, pal.color(QPalette::Window));
-    TabbedNotebook1->setCurrentIndex(1);  // page 1 when created
-    TabbedNotebook1->setEnabled(false);
-    TabbedNotebook1->OnChange = [this](int newTab, bool& allow) { TabbedNotebook1Change(newTab, allow); };
+    for (QWidget* page : {extensionPage, contentPage, pePage}) SetBackground(page, pal.color(QPalette::Window));
+    pages->setCurrentIndex(1);  // page 1 when created
+    pages->setEnabled(false);
+    pages->OnChange = [this](int newTab, bool& allow) { pageChangeRule(newTab, allow); };
 
     // The option boxes and "About" sit in the tab row, right of the tabs.
-    IntegrateIntoShell = new TPCheck(Panel1);
-    IntegrateIntoShell->setObjectName(QStringLiteral("IntegrateIntoShell"));
-    IntegrateIntoShell->setCaption(QStringLiteral("Integrate Kestrix into shell"));
-    IntegrateIntoShell->setImageType(TPCheck::igHookRed);
+    shellEntryBox = new TPCheck(contentPanel);
+    shellEntryBox->setObjectName(QStringLiteral("shellEntryBox"));
+    shellEntryBox->setCaption(QStringLiteral("Integrate Kestrix into shell"));
+    shellEntryBox->setImageType(TPCheck::igHookRed);
     // Right-aligned against "About", so that the longest third tab
     // ("PE Info [Invalid PE]") keeps its distance.
-    IntegrateIntoShell->setGeometry(322, 29, 150, 19);
+    shellEntryBox->setGeometry(322, 29, 150, 19);
 
-    NoCoolTitleBar = new TPCheck(Panel1);
-    NoCoolTitleBar->setObjectName(QStringLiteral("NoCoolTitleBar"));
-    NoCoolTitleBar->setCaption(QStringLiteral("Windows styled border"));
-    NoCoolTitleBar->setImageType(TPCheck::igHookRed);
-    NoCoolTitleBar->setGeometry(476, 29, 136, 19);
+    borderedLookBox = new TPCheck(contentPanel);
+    borderedLookBox->setObjectName(QStringLiteral("borderedLookBox"));
+    borderedLookBox->setCaption(QStringLiteral("Windows styled border"));
+    borderedLookBox->setImageType(TPCheck::igHookRed);
+    borderedLookBox->setGeometry(476, 29, 136, 19);
 
-    Button7 = new QPushButton(QStringLiteral("About"), Panel1);
-    Button7->setObjectName(QStringLiteral("Button7"));
-    Button7->setGeometry(617, 27, 75, 21);
-    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    aboutButton = new QPushButton(QStringLiteral("About"), contentPanel);
+    aboutButton->setObjectName(QStringLiteral("aboutButton"));
+    aboutButton->setGeometry(617, 27, 75, 21);
+    connect(aboutButton, &QPushButton::clicked, this, [this] { showAbout(); });
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    About1 = PopupMenu1->addAction(style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("&About"));
-    PopupMenu1->addSeparator();
-    Quit1 = PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Quit"));
-    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
-    connect(Quit1, &QAction::triggered, this, [this] { Quit1Click(); });
+    contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("contextMenu"));
+    aboutAction =
+        contextMenu->addAction(style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("&About"));
+    contextMenu->addSeparator();
+    quitAction = contextMenu->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Quit"));
+    connect(aboutAction, &QAction::triggered, this, [this] { showAbout(); });
+    connect(quitAction, &QAction::triggered, this, [this] { quit(); });
 
-    BuildExtensionPage();
-    BuildContentPage();
-    BuildPePage();
+    buildExtensionPage();
+    buildContentPage();
+    buildPePage();
 
     // Dropped files are the window's: no child takes them for itself.
     for (QWidget* w : findChildren<QWidget*>()) w->setAcceptDrops(false);
 
-    BuildFrame();
+    buildFrame();
 }
 
-bool TForm1::FormCreate(const QStringList& args) {
-    // Steps 1 and 2: drops reach NewWND through event(); accepted since BuildWindow.
+TContentAnalyzeThread* MainWindow::contentAnalysis() const { return contentAnalysis_.data(); }
+
+void MainWindow::createOtherWindows() {
+    // In their order; they live as long as the main window.
+    importsWindow_ = new ImportsWindow(this);
+    exportsWindow_ = new ExportsWindow(this);
+    aboutWindow_ = new AboutWindow(this);
+    sectionFlagsWindow_ = new SectionFlagsWindow(this);
+}
+
+bool MainWindow::start(const QStringList& args) {
+    // Steps 1 and 2: drops reach handleWindowMessage through event(); accepted since buildWindow.
     // Step 3: the first argument (the shell has already removed the quotes).
     const std::string path = args.isEmpty() ? std::string() : ToNativePath(args.first());
 
     // Steps 4 and 5: the two signature databases.
-    Db = LoadDatabases(blocks_, true);
-    if (!Db.ok()) {
-        ShowMessage(MsgKind::Error, QString::fromLatin1(Db.Error.c_str()), this);
+    db_ = LoadDatabases(blocks_, true);
+    if (!db_.ok()) {
+        ShowMessage(MsgKind::Error, QString::fromLatin1(db_.Error.c_str()), this);
         return false;
     }
 
     // Step 6: settings and frame style.
-    int infoPage = ReadSettingsAndApplyStyle();
+    int infoPage = readSettingsAndApplyStyle();
 
     // Step 7: an existing shell entry follows the program to where it runs now.
-    RefreshShellEntry();
+    refreshShellEntry();
 
     // Step 8: the command-line file.
-    AnalyzeProcedure(path);
+    analyzeFile(path);
 
     // Step 9: the page to show.
-    if (infoPage == 2 && !CurrentFile.IsPE()) infoPage = 1;
-    TabbedNotebook1->setCurrentIndex(infoPage);
+    if (infoPage == 2 && !currentFile_.IsPE()) infoPage = 1;
+    pages->setCurrentIndex(infoPage);
     return true;
 }
 
-void TForm1::StoreInfoPage(int page) {
+void MainWindow::storeInfoPage(int page) {
     QString reason;
-    SettingsWritten(Settings::WriteInfoPage(static_cast<std::uint32_t>(page), &reason), reason);
+    reportSettingsWrite(Settings::WriteInfoPage(static_cast<std::uint32_t>(page), &reason), reason);
 }
 
-void TForm1::AnalyzeProcedure(const std::string& path) {
+void MainWindow::analyzeFile(const std::string& path) {
     // 1. The analysis tabs start over.
-    while (TabbedNotebook2->count() > 0) TabbedNotebook2->removeTab(0);
-    TabbedNotebook2->addTab(QStringLiteral("Analyze the file first..."));
+    while (matchTabs->count() > 0) matchTabs->removeTab(0);
+    matchTabs->addTab(QStringLiteral("Analyze the file first..."));
 
     // 2. No path, or no such file: a file loaded earlier stays open.
-    CurrentFile.FilePath = path;
+    currentFile_.FilePath = path;
     if (path.empty() || !IsExistingFile(path)) {
-        FileName->setText(QStringLiteral("No file loaded"));
-        clear();
+        // A name given on the command line or in the open dialog says why it
+        // loads nothing, and no value of a former file stays behind.
+        if (!path.empty()) {
+            const QString shown = FromNativePath(path);
+            ShowMessage(MsgKind::Error,
+                        QFileInfo(shown).isDir() ? QStringLiteral("\"%1\" is a folder, not a file.").arg(shown)
+                                                 : QStringLiteral("File \"%1\" does not exist.").arg(shown),
+                        this);
+            closeFile();
+            clearExtensionPage();
+            clearPePage();
+        }
+        fileNameEdit->setText(QStringLiteral("No file loaded"));
+        clearContentPage();
         return;
     }
 
-    // 3. to 8. Close the previous file, open and read the new one.
-    _CloseFile();
+    // 3. to 8. Close the previous file, open and read the new one. Nothing
+    // of the former file stays on the PE page, its OEP included.
+    closeFile();
+    clearPePage();
     MappedFile::OpenResult opened = MappedFile::open(path);
     if (opened.empty) {
-        clear();
+        clearContentPage();
         ShowMessage(MsgKind::Warning, QString::fromLatin1(kEmptyFile), this);
-        FileName->setText(QStringLiteral("No file loaded"));
+        fileNameEdit->setText(QStringLiteral("No file loaded"));
         return;
     }
     if (!opened.file) {
@@ -207,33 +235,33 @@ void TForm1::AnalyzeProcedure(const std::string& path) {
                     QStringLiteral("The file \"%1\" could not be opened: %2")
                         .arg(FromNativePath(path), QString::fromLocal8Bit(opened.error.c_str())),
                     this);
-        FileName->setText(QStringLiteral("No file loaded"));
-        clear();
+        fileNameEdit->setText(QStringLiteral("No file loaded"));
+        clearContentPage();
         return;
     }
     AnalysisOptions options;
     options.Crypto = &SystemCrypto();  // the PE details' hashes
-    CurrentFile.Analysis = AnalyzeOpenFile(opened, Db, options);
-    CurrentFile.View = std::move(opened.file);
+    currentFile_.Analysis = AnalyzeOpenFile(opened, db_, options);
+    currentFile_.View = std::move(opened.file);
 
     // 9. to 11.
-    if (CurrentFile.IsPE()) {
-        TabbedNotebook1->setTabText(2, QStringLiteral("PE Info"));
+    if (currentFile_.IsPE()) {
+        pages->setTabText(2, QStringLiteral("PE Info"));
     } else {
-        TabbedNotebook1->setTabText(2, QStringLiteral("PE Info [Invalid PE]"));
-        if (TabbedNotebook1->shownPage() == 2) TabbedNotebook1->setCurrentIndex(1);
+        pages->setTabText(2, QStringLiteral("PE Info [Invalid PE]"));
+        if (pages->shownPage() == 2) pages->setCurrentIndex(1);
     }
-    TabbedNotebook1->setEnabled(true);
+    pages->setEnabled(true);
 
     // 12. to 15.
-    ExtInfo();
-    FileName->setText(FromNativePath(path));
-    Populate_Content_Info();
-    if (CurrentFile.IsPE()) {
-        Populate_PE_Main_Info();
-        Processed_with();
+    fillExtensionPage();
+    fileNameEdit->setText(FromNativePath(path));
+    fillContentPage();
+    if (currentFile_.IsPE()) {
+        fillPePage();
+        showProcessedWith();
     }
-    WarnIfFileChanged(CurrentFile.View.get(), this);
+    WarnIfFileChanged(currentFile_.View.get(), this);
 }
 
 void WarnIfFileChanged(const MappedFile* file, QWidget* parent) {
@@ -245,35 +273,36 @@ void WarnIfFileChanged(const MappedFile* file, QWidget* parent) {
                 parent);
 }
 
-void TForm1::_CloseFile() {
+void MainWindow::closeFile() {
     // Workers that still read the old file keep their own reference to it.
-    CurrentFile.View.reset();
-    CurrentFile.Analysis.reset();
+    currentFile_.View.reset();
+    currentFile_.Analysis.reset();
 }
 
-void TForm1::clear() {
-    FileSizeEdit->clear();
-    ExtensMemo->clear();
-    created_memo->clear();
-    accessed_memo->clear();
-    modified_memo->clear();
-    First16HEX->clear();
-    First16ASCII->clear();
-    for (TPCheck* c : {content_binary, content_text, at_arch, at_read, at_sys, at_hid, at_tmp, at_comp})
+void MainWindow::clearContentPage() {
+    sizeValue->clear();
+    extensionValue->clear();
+    createdValue->clear();
+    accessedValue->clear();
+    modifiedValue->clear();
+    firstBytesHexEdit->clear();
+    firstBytesTextEdit->clear();
+    for (TPCheck* c :
+         {binaryContentBox, textContentBox, archiveBox, readOnlyBox, systemBox, hiddenBox, temporaryBox, compressedBox})
         c->setChecked(false);
-    while (TabbedNotebook2->count() > 0) TabbedNotebook2->removeTab(0);
-    HeaderEXT->clear();
-    HeaderFileType->clear();
-    HeaderURL->clear();
-    TabbedNotebook1->setEnabled(false);
+    while (matchTabs->count() > 0) matchTabs->removeTab(0);
+    matchExtensionField->clear();
+    matchTypeField->clear();
+    matchUrlField->clear();
+    pages->setEnabled(false);
 }
 
-void TForm1::Button1Click() {
+void MainWindow::browse() {
     // 1. The dialog starts in the process's current folder.
     const QString startFolder = QDir::currentPath();
     std::optional<QString> chosen;
-    if (OpenDialogHook) {
-        chosen = OpenDialogHook(startFolder, OpenDialog1FileName);
+    if (openDialog_) {
+        chosen = openDialog_(startFolder, dialogFileName_);
     } else {
         // The dialog keeps its state (history, sizes) in Qt's own shared
         // file in the user's configuration; it is pointed at a private
@@ -283,69 +312,67 @@ void TForm1::Button1Click() {
         dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setOption(QFileDialog::DontConfirmOverwrite);
-        if (!OpenDialog1FileName.isEmpty()) dlg.selectFile(OpenDialog1FileName);
+        if (!dialogFileName_.isEmpty()) dlg.selectFile(dialogFileName_);
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) chosen = dlg.selectedFiles().first();
     }
     if (!chosen) return;
     // Choosing a file makes its folder the current folder.
     const QString folder = QFileInfo(*chosen).absolutePath();
     if (QFileInfo(folder).isDir()) QDir::setCurrent(folder);
-    OpenChosenFile(*chosen);
+    openFile(*chosen);
 }
 
-void TForm1::OpenChosenFile(const QString& name) {
-    OpenDialog1FileName = name;  // the dialog's next start
-    FileName->setText(name);
-    AnalyzeProcedure(ToNativePath(name));
-    HeaderEXT->clear();
-    HeaderFileType->clear();
-    HeaderURL->clear();
+void MainWindow::openFile(const QString& name) {
+    dialogFileName_ = name;  // the dialog's next start
+    fileNameEdit->setText(name);
+    analyzeFile(ToNativePath(name));
+    matchExtensionField->clear();
+    matchTypeField->clear();
+    matchUrlField->clear();
 }
 
-void TForm1::Button7Click() {
-    if (aboutt) aboutt->exec();
+void MainWindow::showAbout() {
+    if (aboutWindow_) aboutWindow_->exec();
 }
 
-void TForm1::About1Click() { Button7Click(); }
+void MainWindow::quit() { QApplication::quit(); }
 
-void TForm1::Quit1Click() { QApplication::quit(); }
-
-void TForm1::TabbedNotebook1Change(int NewTab, bool& AllowChange) {
-    if (NewTab == 2 && !CurrentFile.IsPE()) {
-        AllowChange = false;
+void MainWindow::pageChangeRule(int newTab, bool& allowChange) {
+    if (newTab == 2 && !currentFile_.IsPE()) {
+        allowChange = false;
         return;
     }
-    StoreInfoPage(NewTab);
+    storeInfoPage(newTab);
 }
 
-bool TForm1::NewWND(QEvent* message) {
-    if (message->type() == QEvent::Drop) wmDrop(static_cast<QDropEvent*>(message));
+bool MainWindow::handleWindowMessage(QEvent* message) {
+    if (message->type() == QEvent::Drop) dropFiles(static_cast<QDropEvent*>(message));
     return false;  // every message goes on to the window's own handling
 }
 
-void TForm1::wmDrop(QDropEvent* drop) {
+void MainWindow::dropFiles(QDropEvent* drop) {
     QStringList names;
     if (drop->mimeData())
         for (const QUrl& u : drop->mimeData()->urls())
             if (u.isLocalFile()) names << u.toLocalFile();
     drop->acceptProposedAction();
-    wmDrop(names);
+    dropFiles(names);
 }
 
-void TForm1::wmDrop(const QStringList& names) {
+void MainWindow::dropFiles(const QStringList& names) {
     for (const QString& name : names) {
         if (!IsExistingFile(ToNativePath(name))) continue;  // folders and missing names are skipped
-        OpenChosenFile(name);
+        openFile(name);
     }
 }
 
-bool TForm1::event(QEvent* e) {
-    NewWND(e);
+bool MainWindow::event(QEvent* e) {
+    handleWindowMessage(e);
     if (e->type() == QEvent::Drop) return true;
     return QMainWindow::event(e);
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* e) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
     // Only files can be analysed: a drag of web addresses alone is refused,
     // so the pointer says so before the button is released.
     if (!e->mimeData()) return;
@@ -356,8 +383,8 @@ void TForm1::dragEnterEvent(QDragEnterEvent* e) {
         }
 }
 
-void TForm1::dropEvent(QDropEvent*) {}
+void MainWindow::dropEvent(QDropEvent*) {}
 
-void TForm1::contextMenuEvent(QContextMenuEvent* e) { PopupMenu1->popup(e->globalPos()); }
+void MainWindow::contextMenuEvent(QContextMenuEvent* e) { contextMenu->popup(e->globalPos()); }
 
 }  // namespace kx

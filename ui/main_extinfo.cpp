@@ -33,20 +33,20 @@ void SetScrollBar(TMemo* memo, bool on) {
 
 }  // namespace
 
-void TForm1::BuildExtensionPage() {
-    ExtsTabPages = new QTabBar(Page0);
-    ExtsTabPages->setObjectName(QStringLiteral("ExtsTabPages"));
-    ExtsTabPages->setGeometry(4, 4, 673, 21);
-    ExtsTabPages->setExpanding(false);
-    ExtsTabPages->setElideMode(Qt::ElideNone);
-    ExtsTabPages->setUsesScrollButtons(true);  // one row of tabs, up to 36 of them
-    connect(ExtsTabPages, &QTabBar::currentChanged, this, [this](int) { ExtsTabPagesChange(); });
+void MainWindow::buildExtensionPage() {
+    meaningTabs = new QTabBar(extensionPage);
+    meaningTabs->setObjectName(QStringLiteral("meaningTabs"));
+    meaningTabs->setGeometry(4, 4, 673, 21);
+    meaningTabs->setExpanding(false);
+    meaningTabs->setElideMode(Qt::ElideNone);
+    meaningTabs->setUsesScrollButtons(true);  // one row of tabs, up to 36 of them
+    connect(meaningTabs, &QTabBar::currentChanged, this, [this](int) { meaningTabChanged(); });
 
-    Panel4 = new QFrame(Page0);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFrameShape(QFrame::Panel);
-    Panel4->setFrameShadow(QFrame::Sunken);
-    Panel4->setGeometry(4, 25, 673, 298);
+    meaningPanel = new QFrame(extensionPage);
+    meaningPanel->setObjectName(QStringLiteral("meaningPanel"));
+    meaningPanel->setFrameShape(QFrame::Panel);
+    meaningPanel->setFrameShadow(QFrame::Sunken);
+    meaningPanel->setGeometry(4, 25, 673, 298);
 
     struct Row {
         const char* caption;
@@ -56,55 +56,56 @@ void TForm1::BuildExtensionPage() {
         bool scroll;
     };
     const Row rows[] = {
-        {"Extension:", &extens, "extens", 10, 16, 653, 21, false},
-        {"Program and/or Extension Function:", &ExtFunction, "ExtFunction", 10, 58, 653, 21, false},
-        {"File Classification:", &FileClassification, "FileClassification", 10, 100, 300, 21, true},
-        {"Company:", &Company, "Company", 348, 100, 316, 21, true},
-        {"MIME Type:", &MIME, "MIME", 10, 148, 300, 87, true},
-        {"Identifying Characters:", &IdentifyingChrs, "IdentifyingChrs", 348, 148, 316, 37, true},
-        {"Program ID:", &ProgramID, "ProgramID", 348, 214, 316, 21, true},
-        {"General Notes:", &GeneralNotes, "GeneralNotes", 10, 258, 653, 33, true},
+        {"Extension:", &extensionField, "extensionField", 10, 16, 653, 21, false},
+        {"Program and/or Extension Function:", &programField, "programField", 10, 58, 653, 21, false},
+        {"File Classification:", &classificationField, "classificationField", 10, 100, 300, 21, true},
+        {"Company:", &companyField, "companyField", 348, 100, 316, 21, true},
+        {"MIME Type:", &mimeField, "mimeField", 10, 148, 300, 87, true},
+        {"Identifying Characters:", &identifyingCharsField, "identifyingCharsField", 348, 148, 316, 37, true},
+        {"Program ID:", &programIdField, "programIdField", 348, 214, 316, 21, true},
+        {"General Notes:", &notesField, "notesField", 10, 258, 653, 33, true},
     };
     for (const Row& r : rows) {
-        MakeCaption(QString::fromLatin1(r.caption), Panel4, r.x, r.y - 14, r.w, 13, Qt::AlignCenter);
-        *r.memo = new TMemo(Panel4, r.scroll);
+        MakeCaption(QString::fromLatin1(r.caption), meaningPanel, r.x, r.y - 14, r.w, 13, Qt::AlignCenter);
+        *r.memo = new TMemo(meaningPanel, r.scroll);
         (*r.memo)->setObjectName(QString::fromLatin1(r.name));
         (*r.memo)->setGeometry(r.x, r.y, r.w, r.h);
     }
-    TMemo* const order[] = {ExtFunction, MIME, IdentifyingChrs, ProgramID, GeneralNotes, FileClassification,
-                            Company, extens};
+    TMemo* const order[] = {programField, mimeField,           identifyingCharsField, programIdField,
+                            notesField,   classificationField, companyField,          extensionField};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 
-    connect(ExtFunction, &TMemo::clicked, this, [this] { ExtFunctionClick(); });
-    connect(Company, &TMemo::clicked, this, [this] { CompanyClick(); });
+    connect(programField, &TMemo::clicked, this, [this] { openProgramLink(); });
+    connect(companyField, &TMemo::clicked, this, [this] { openCompanyLink(); });
 }
 
-const ExtensionLookup& TForm1::ExtensionInfo() const {
+const ExtensionLookup& MainWindow::extensionInfo() const {
     static const ExtensionLookup none;
-    return CurrentFile.Analysis ? CurrentFile.Analysis->ExtensionInfo : none;
+    return currentFile_.Analysis ? currentFile_.Analysis->ExtensionInfo : none;
 }
 
-void TForm1::ExtInfo() {
+void MainWindow::fillExtensionPage() {
     auto clearTabs = [this] {
-        const QSignalBlocker quiet(ExtsTabPages);  // tabs set by the program raise no change
-        while (ExtsTabPages->count() > 0) ExtsTabPages->removeTab(0);
+        const QSignalBlocker quiet(meaningTabs);  // tabs set by the program raise no change
+        while (meaningTabs->count() > 0) meaningTabs->removeTab(0);
     };
     auto addTab = [this](std::string_view caption) {
-        const QSignalBlocker quiet(ExtsTabPages);
-        ExtsTabPages->addTab(TabText(caption));
+        const QSignalBlocker quiet(meaningTabs);
+        meaningTabs->addTab(TabText(caption));
     };
-    TMemo* const fields[] = {ExtFunction, MIME, FileClassification, IdentifyingChrs, ProgramID, GeneralNotes, Company};
-    const ExtensionLookup& info = ExtensionInfo();
+    TMemo* const fields[] = {programField,   mimeField,  classificationField, identifyingCharsField,
+                             programIdField, notesField, companyField};
+    const ExtensionLookup& info = extensionInfo();
 
-    // 1. Start clean; `extens` keeps its text until the block has been read.
+    // 1. Start clean; `extensionField` keeps its text until the block has been read.
     clearTabs();
     for (TMemo* m : fields) m->clear();
 
     // 2. No extension to look up ("name." has only the dot).
     if (info.Status == ExtensionStatus::NoExtension) {
-        extens->clear();
+        extensionField->clear();
         addTab(ExtensionStatusCaption(ExtensionStatus::NoExtension));
-        ExtensMemo->clear();
+        extensionValue->clear();
         return;
     }
 
@@ -116,45 +117,55 @@ void TForm1::ExtInfo() {
 
     // 4. The shown extension comes from the file's name, not from the database.
     const QString shown = FromNativePath(info.ShownExtension);
-    extens->setMemoText(shown);
-    ExtensMemo->setText(shown);
+    extensionField->setMemoText(shown);
+    extensionValue->setText(shown);
 
     // 5.
     if (!info.Entries.empty()) {
         {
-            const QSignalBlocker quiet(ExtsTabPages);
-            for (const ExtensionEntry& e : info.Entries) ExtsTabPages->addTab(TabText(e.Caption));
-            ExtsTabPages->setCurrentIndex(0);
+            const QSignalBlocker quiet(meaningTabs);
+            for (const ExtensionEntry& e : info.Entries) meaningTabs->addTab(TabText(e.Caption));
+            meaningTabs->setCurrentIndex(0);
         }
-        UpdateExtensionInfo(0);
+        showMeaning(0);
     } else {
         // A section with count 0 turns the link style off; no section leaves it.
-        if (info.Matched) UpdateExtensionInfo(0);
+        if (info.Matched) showMeaning(0);
         addTab(ExtensionStatusCaption(ExtensionStatus::NoInfo));
     }
 }
 
-void TForm1::UpdateExtensionInfo(int index) {
+void MainWindow::clearExtensionPage() {
+    const QSignalBlocker quiet(meaningTabs);
+    while (meaningTabs->count() > 0) meaningTabs->removeTab(0);
+    for (TMemo* m : meaningPanel->findChildren<TMemo*>()) m->setMemoText(QString());
+}
+
+void MainWindow::showMeaning(int index) {
     static const ExtensionEntry kEmpty;
-    const auto& entries = ExtensionInfo().Entries;
+    const auto& entries = extensionInfo().Entries;
     const ExtensionEntry& e =
         index >= 0 && static_cast<std::size_t>(index) < entries.size() ? entries[static_cast<std::size_t>(index)] : kEmpty;
 
     // 1. and 2.: the texts; a scroll bar where a text has several lines.
     const std::pair<TMemo*, const std::string*> shown[] = {
-        {ExtFunction, &e.Fct},         {MIME, &e.MIME},        {FileClassification, &e.Classif},
-        {Company, &e.Company},         {IdentifyingChrs, &e.IDchrs}, {ProgramID, &e.PrgID},
+        {programField, &e.Fct},
+        {mimeField, &e.MIME},
+        {classificationField, &e.Classif},
+        {companyField, &e.Company},
+        {identifyingCharsField, &e.IDchrs},
+        {programIdField, &e.PrgID},
     };
     for (const auto& [memo, text] : shown) {
         memo->setMemoText(MemoText(*text));
         SetScrollBar(memo, text->find('\r') != std::string::npos);
     }
-    GeneralNotes->setMemoText(MemoText(e.GNotes));
-    SetScrollBar(GeneralNotes, e.GNotes.size() > kNotesWithoutScrollBar);
+    notesField->setMemoText(MemoText(e.GNotes));
+    SetScrollBar(notesField, e.GNotes.size() > kNotesWithoutScrollBar);
 
     // 3. Link style: hand cursor and red underlined text, else as any memo.
-    const QCursor plainCursor = extens->viewport()->cursor();
-    for (const auto& [memo, url] : {std::pair{ExtFunction, &e.FctURL}, std::pair{Company, &e.CompanyURL}}) {
+    const QCursor plainCursor = extensionField->viewport()->cursor();
+    for (const auto& [memo, url] : {std::pair{programField, &e.FctURL}, std::pair{companyField, &e.CompanyURL}}) {
         const bool link = !url->empty();
         memo->viewport()->setCursor(link ? QCursor(Qt::PointingHandCursor) : plainCursor);
         QPalette p = memo->palette();
@@ -166,7 +177,7 @@ void TForm1::UpdateExtensionInfo(int index) {
     }
 }
 
-void TForm1::ExtsTabPagesChange() { UpdateExtensionInfo(ExtsTabPages->currentIndex()); }
+void MainWindow::meaningTabChanged() { showMeaning(meaningTabs->currentIndex()); }
 
 namespace {
 
@@ -181,14 +192,14 @@ const std::string* SelectedLink(const QTabBar* tabs, const ExtensionLookup& info
 
 }  // namespace
 
-void TForm1::ExtFunctionClick() {
+void MainWindow::openProgramLink() {
     // Only http, https and ftp addresses are opened; the result is not reported.
-    if (const std::string* url = SelectedLink(ExtsTabPages, ExtensionInfo(), &ExtensionEntry::FctURL))
+    if (const std::string* url = SelectedLink(meaningTabs, extensionInfo(), &ExtensionEntry::FctURL))
         OpenWebAddress(FromWin1252(*url));
 }
 
-void TForm1::CompanyClick() {
-    if (const std::string* url = SelectedLink(ExtsTabPages, ExtensionInfo(), &ExtensionEntry::CompanyURL))
+void MainWindow::openCompanyLink() {
+    if (const std::string* url = SelectedLink(meaningTabs, extensionInfo(), &ExtensionEntry::CompanyURL))
         OpenWebAddress(FromWin1252(*url));
 }
 

@@ -38,48 +38,48 @@ private:
 };
 }  // namespace
 
-void TForm1::BuildFrame() {
-    ExecutablePath = QCoreApplication::applicationFilePath();
+void MainWindow::buildFrame() {
+    executablePath_ = QCoreApplication::applicationFilePath();
     QWidget* host = centralWidget();
-    Frame = new TSkinnedFrame(host, MainFrameLayout(), [this] { Quit1Click(); });
-    Label34 = Frame->caption();
-    installEventFilter(new CloseEndsProgram(this, [this] { Quit1Click(); }));
-    Panel1->raise();  // the content lies over every frame part
+    frame_ = new TSkinnedFrame(host, MainFrameLayout(), [this] { quit(); });
+    installEventFilter(new CloseEndsProgram(this, [this] { quit(); }));
+    contentPanel->raise();  // the content lies over every frame part
     // Pointer moves over these clear the close button's hover and pressed looks.
-    for (QWidget* w : {host, static_cast<QWidget*>(Frame->part(FramePart::R)), static_cast<QWidget*>(Button1),
-                       static_cast<QWidget*>(FileName), static_cast<QWidget*>(Button7)})
-        Frame->addMouseMoveClearer(w);
+    for (QWidget* w : {host, static_cast<QWidget*>(frame_->part(FramePart::R)), static_cast<QWidget*>(browseButton),
+                       static_cast<QWidget*>(fileNameEdit), static_cast<QWidget*>(aboutButton)})
+        frame_->addMouseMoveClearer(w);
 
-    connect(NoCoolTitleBar, &TPCheck::OnMouseDown, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
-        if (button == Qt::LeftButton) NoCoolTitleBarMouseDown();
-    });
-    connect(IntegrateIntoShell, &TPCheck::OnMouseDown, this,
+    connect(borderedLookBox, &TPCheck::OnMouseDown, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
-                if (button == Qt::LeftButton) IntegrateIntoShellMouseDown();
+                if (button == Qt::LeftButton) switchBorderStyle();
+            });
+    connect(shellEntryBox, &TPCheck::OnMouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+                if (button == Qt::LeftButton) switchShellEntry();
             });
 }
 
-int TForm1::ReadSettingsAndApplyStyle() {
+int MainWindow::readSettingsAndApplyStyle() {
     int infoPage = 0;
     if (auto stored = Settings::ReadInfoPage()) {
         if (*stored >= kPageCount) {  // out of range (a negative number too): repaired
             QString reason;
-            SettingsWritten(Settings::WriteInfoPage(1, &reason), reason);
+            reportSettingsWrite(Settings::WriteInfoPage(1, &reason), reason);
             infoPage = 1;
         } else {
             infoPage = static_cast<int>(*stored);
         }
     }
-    if (auto border = Settings::ReadWindowsStyledBorder()) NoCoolTitleBar->setChecked(*border != 0);
+    if (auto border = Settings::ReadWindowsStyledBorder()) borderedLookBox->setChecked(*border != 0);
     // Applies the style the box shows and stores it, so the value exists
     // after the first start and any non-zero value is stored as 1.
-    NoCoolTitleBarMouseDown();
+    switchBorderStyle();
     return infoPage;
 }
 
-void TForm1::NoCoolTitleBarMouseDown() {
-    const bool skinned = !NoCoolTitleBar->Checked();
-    Frame->setFrameVisible(skinned);
+void MainWindow::switchBorderStyle() {
+    const bool skinned = !borderedLookBox->Checked();
+    frame_->setFrameVisible(skinned);
 
     // The left and top of the window as the user sees it: without a border
     // its inside, with a border the border's corner.
@@ -89,9 +89,9 @@ void TForm1::NoCoolTitleBarMouseDown() {
                                           : Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                                 Qt::CustomizeWindowHint;
     if (windowFlags() != flags) setWindowFlags(flags);  // hides a shown window
-    Panel1->move(skinned ? kSkinnedPanelPlace : kBorderedPanelPlace);
-    setFixedSize(skinned ? kSkinnedSize : Panel1->size());
-    Frame->applyWindowShape();
+    contentPanel->move(skinned ? kSkinnedPanelPlace : kBorderedPanelPlace);
+    setFixedSize(skinned ? kSkinnedSize : contentPanel->size());
+    frame_->applyWindowShape();
     if (shown) {
         // Without a border the inside is the whole window: placed directly,
         // so that no border the window had before is taken into account.
@@ -102,10 +102,10 @@ void TForm1::NoCoolTitleBarMouseDown() {
     }
 
     QString reason;
-    SettingsWritten(Settings::WriteWindowsStyledBorder(skinned ? 0 : 1, &reason), reason);
+    reportSettingsWrite(Settings::WriteWindowsStyledBorder(skinned ? 0 : 1, &reason), reason);
 }
 
-void TForm1::SettingsWritten(bool ok, const QString& reason) {
+void MainWindow::reportSettingsWrite(bool ok, const QString& reason) {
     if (ok || settingsFailureShown_) return;
     settingsFailureShown_ = true;
     ShowMessage(MsgKind::Warning,
@@ -114,22 +114,22 @@ void TForm1::SettingsWritten(bool ok, const QString& reason) {
                 this);
 }
 
-void TForm1::RefreshShellEntry() {
+void MainWindow::refreshShellEntry() {
     if (!ShellEntryExists()) return;
-    IntegrateIntoShell->setChecked(true);
-    if (auto failure = WriteShellEntry(ExecutablePath)) {
+    shellEntryBox->setChecked(true);
+    if (auto failure = WriteShellEntry(executablePath_)) {
         // Nothing of a half-written entry stays behind.
-        IntegrateIntoShell->setChecked(ShellEntryExists());
+        shellEntryBox->setChecked(ShellEntryExists());
         ShowMessage(MsgKind::Warning,
                     QStringLiteral("The shell entry could not be updated in \"%1\": %2.").arg(failure->file, failure->reason),
                     this);
     }
 }
 
-void TForm1::IntegrateIntoShellMouseDown() {
-    if (!IntegrateIntoShell->Checked()) {
+void MainWindow::switchShellEntry() {
+    if (!shellEntryBox->Checked()) {
         if (auto failure = RemoveShellEntry()) {
-            IntegrateIntoShell->setChecked(ShellEntryExists());
+            shellEntryBox->setChecked(ShellEntryExists());
             ShowMessage(MsgKind::Warning,
                         QStringLiteral("The shell entry could not be removed from \"%1\": %2.")
                             .arg(failure->file, failure->reason),
@@ -137,8 +137,8 @@ void TForm1::IntegrateIntoShellMouseDown() {
         }
         return;
     }
-    if (auto failure = WriteShellEntry(ExecutablePath)) {
-        IntegrateIntoShell->setChecked(ShellEntryExists());
+    if (auto failure = WriteShellEntry(executablePath_)) {
+        shellEntryBox->setChecked(ShellEntryExists());
         ShowMessage(MsgKind::Warning,
                     QStringLiteral("The shell entry could not be written to \"%1\": %2.").arg(failure->file, failure->reason),
                     this);

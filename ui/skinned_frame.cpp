@@ -55,7 +55,7 @@ const TFrameLayout& MainFrameLayout() {
         l.paintOrder = {FramePart::TR, FramePart::TC, FramePart::xn, FramePart::xs, FramePart::xc,
                         FramePart::TL, FramePart::R,  FramePart::BR, FramePart::BRcon, FramePart::BC,
                         FramePart::BL, FramePart::BLcon, FramePart::L};
-        l.captionName = QStringLiteral("Label34");
+        l.captionName = QStringLiteral("captionLabel");
         l.captionRect = QRect(12, 4, 671, 19);
         l.captionText = QStringLiteral("Kestrix by Varno");
         return l;
@@ -84,7 +84,7 @@ const TFrameLayout& AboutFrameLayout() {
         l.paintOrder = {FramePart::TR, FramePart::TC, FramePart::xn, FramePart::xs, FramePart::xc,
                         FramePart::R,  FramePart::TL, FramePart::L,  FramePart::BLcon, FramePart::BL,
                         FramePart::BC, FramePart::BRcon, FramePart::BR};
-        l.captionName = QStringLiteral("Label3");
+        l.captionName = QStringLiteral("captionLabel");
         l.captionRect = QRect(22, 6, 447, 15);
         l.captionText = QStringLiteral("About Kestrix by Varno");
         return l;

@@ -8,14 +8,17 @@
 #include <QtTest>
 
 #include "controls/LedScreen.h"
+#include "kx_test_env.h"
 #include "platform/url.h"
 #include "ui/about_form.h"
 #include "ui/app_start.h"
 #include "ui/fade_label.h"
 #include "ui/skinned_frame.h"
 
-using kx::Taboutt;
+using kx::AboutWindow;
 using kx::TLedScreen;
+using kxtest::Child;
+using kxtest::Fire;
 using Frame = TLedScreen::DisplayColumnsArray;
 
 namespace {
@@ -23,11 +26,13 @@ namespace {
 // 1 day, 3 hours, 46 minutes and 40 seconds.
 constexpr std::uint64_t kUptime = ((24 + 3) * 3600 + 46 * 60 + 40) * 1000ULL + 250;
 
-void UseFixedFacts(Taboutt& a) {
-    a.Facts.kernel = [] { return kx::ParseKernelRelease("Linux", "6.1.0-18-amd64"); };
-    a.Facts.product = [] { return kx::OsProduct{"Debian GNU/Linux 12 (bookworm)", ""}; };
-    a.Facts.memory = [] { return kx::MemoryFacts{8ULL << 30, 1ULL << 20}; };
-    a.Facts.uptimeMilliseconds = [] { return kUptime; };
+void UseFixedFacts(AboutWindow& a) {
+    AboutWindow::SystemFacts facts;
+    facts.kernel = [] { return kx::ParseKernelRelease("Linux", "6.1.0-18-amd64"); };
+    facts.product = [] { return kx::OsProduct{"Debian GNU/Linux 12 (bookworm)", ""}; };
+    facts.memory = [] { return kx::MemoryFacts{8ULL << 30, 1ULL << 20}; };
+    facts.uptimeMilliseconds = [] { return kUptime; };
+    a.setSystemFacts(facts);
 }
 
 Frame Masked(const Frame& f, std::uint8_t mask) {
@@ -106,58 +111,69 @@ void TestAbout::initTestCase() {
 }
 
 void TestAbout::controls() {
-    Taboutt a;
-    QCOMPARE(kx::aboutt, &a);
+    AboutWindow a;
     QCOMPARE(a.size(), QSize(499, 287));
     QVERIFY(a.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(a.windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(a.palette().color(QPalette::Window), QColor(Qt::black));
     QCOMPARE(a.windowTitle(), QStringLiteral("About Kestrix by Varno"));
-    QCOMPARE(a.Label3->text(), QStringLiteral("About Kestrix by Varno"));
+    QCOMPARE(a.frame()->caption()->text(), QStringLiteral("About Kestrix by Varno"));
     const struct {
         QWidget* w;
         QRect at;
     } places[] = {
-        {a.Image1, {24, 98, 445, 123}}, {a.Image3, {26, 58, 450, 52}},     {a.Led, {21, 28, 461, 40}},
-        {a.os, {23, 239, 452, 13}},     {a.PhysMem, {23, 254, 452, 13}},   {a.uptimeL, {25, 268, 452, 13}},
-        {a.DIBContainer1, {46, 208, 417, 19}}, {a.DIBFadeLabel1, {2, 4, 413, 17}},
+        {Child<QLabel>(a, "logoPicture"), {24, 98, 445, 123}},
+        {Child<QLabel>(a, "bannerPicture"), {26, 58, 450, 52}},
+        {Child<kx::TLedScreen>(a, "ledSign"), {21, 28, 461, 40}},
+        {Child<QLabel>(a, "systemLine"), {23, 239, 452, 13}},
+        {Child<QLabel>(a, "memoryLine"), {23, 254, 452, 13}},
+        {Child<QLabel>(a, "uptimeLine"), {25, 268, 452, 13}},
+        {Child<QWidget>(a, "noticeContainer"), {46, 208, 417, 19}},
+        {Child<kx::TFadeLabel>(a, "noticeLabel"), {2, 4, 413, 17}},
     };
     for (const auto& p : places) QCOMPARE(p.w->geometry(), p.at);
     // Our own pictures, at their full size.
-    QCOMPARE(a.Image1->pixmap().size(), QSize(445, 123));
-    QCOMPARE(a.Image3->pixmap().size(), QSize(450, 52));
-    QCOMPARE(a.Image1->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(a.Led->LightColor(), QColor(0, 255, 0));
-    QCOMPARE(a.Led->DarkColor(), QColor(Qt::black));
-    QCOMPARE(a.Led->Background(), QColor(Qt::black));
+    QCOMPARE(Child<QLabel>(a, "logoPicture")->pixmap().size(), QSize(445, 123));
+    QCOMPARE(Child<QLabel>(a, "bannerPicture")->pixmap().size(), QSize(450, 52));
+    QCOMPARE(Child<QLabel>(a, "logoPicture")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(Child<kx::TLedScreen>(a, "ledSign")->LightColor(), QColor(0, 255, 0));
+    QCOMPARE(Child<kx::TLedScreen>(a, "ledSign")->DarkColor(), QColor(Qt::black));
+    QCOMPARE(Child<kx::TLedScreen>(a, "ledSign")->Background(), QColor(Qt::black));
     // The logo lies under the frame, the banner over it, and the LED sign
     // and the notice line over all pictures.
     const QObjectList& order = a.children();
-    QCOMPARE(a.Label3, a.Frame->caption());
-    QVERIFY(order.indexOf(a.Image1) < order.indexOf(a.Frame->part(kx::FramePart::TR)));
-    QVERIFY(order.indexOf(a.Label3) < order.indexOf(a.Image3));
-    QVERIFY(order.indexOf(a.Image3) < order.indexOf(a.Led));
-    QVERIFY(order.indexOf(a.Image1) < order.indexOf(a.DIBContainer1));
-    for (QTimer* t : {a.Timer, a.phmem, a.Timer1}) QVERIFY(!t->isActive());  // off until shown
-    QCOMPARE(a.Timer->interval(), 1000);
-    QCOMPARE(a.phmem->interval(), 1000);
-    QCOMPARE(a.Timer1->interval(), 2000);
+    QVERIFY(order.indexOf(Child<QLabel>(a, "logoPicture")) < order.indexOf(a.frame()->part(kx::FramePart::TR)));
+    QVERIFY(order.indexOf(a.frame()->caption()) < order.indexOf(Child<QLabel>(a, "bannerPicture")));
+    QVERIFY(order.indexOf(Child<QLabel>(a, "bannerPicture")) < order.indexOf(Child<kx::TLedScreen>(a, "ledSign")));
+    QVERIFY(order.indexOf(Child<QLabel>(a, "logoPicture")) < order.indexOf(Child<QWidget>(a, "noticeContainer")));
+    for (QTimer* t :
+         {Child<QTimer>(a, "uptimeTimer"), Child<QTimer>(a, "memoryTimer"), Child<QTimer>(a, "signPauseTimer")})
+        QVERIFY(!t->isActive());  // off until shown
+    QCOMPARE(Child<QTimer>(a, "uptimeTimer")->interval(), 1000);
+    QCOMPARE(Child<QTimer>(a, "memoryTimer")->interval(), 1000);
+    QCOMPARE(Child<QTimer>(a, "signPauseTimer")->interval(), 2000);
 }
 
 void TestAbout::systemLines() {
-    Taboutt a;
+    AboutWindow a;
     UseFixedFacts(a);
     a.show();
-    a.Led->Timer()->stop();
-    QCOMPARE(a.os->text(), QStringLiteral("OS: Linux 6.1 (Build 0: 18-amd64) - Debian GNU/Linux 12 (bookworm) "));
-    QCOMPARE(a.PhysMem->text(), QStringLiteral("Total Physical Memory: 8,388,608 KB     Available: 1,024 KB"));
-    QCOMPARE(a.uptimeL->text(), QStringLiteral("REFRESHING"));
-    for (QTimer* t : {a.Timer, a.phmem, a.Timer1}) QVERIFY(t->isActive());
+    Child<kx::TLedScreen>(a, "ledSign")->Timer()->stop();
+    QCOMPARE(Child<QLabel>(a, "systemLine")->text(),
+             QStringLiteral("OS: Linux 6.1 (Build 0: 18-amd64) - Debian GNU/Linux 12 (bookworm) "));
+    QCOMPARE(Child<QLabel>(a, "memoryLine")->text(),
+             QStringLiteral("Total Physical Memory: 8,388,608 KB     Available: 1,024 KB"));
+    QCOMPARE(Child<QLabel>(a, "uptimeLine")->text(), QStringLiteral("REFRESHING"));
+    for (QTimer* t :
+         {Child<QTimer>(a, "uptimeTimer"), Child<QTimer>(a, "memoryTimer"), Child<QTimer>(a, "signPauseTimer")})
+        QVERIFY(t->isActive());
     // The first ticks, a second later.
-    a.TimerTimer();
-    a.phmemTimer();
-    QCOMPARE(a.uptimeL->text(), QStringLiteral("Linux has been running for: 1 days 3 hours 46 minutes 40 seconds"));
-    QCOMPARE(a.PhysMem->text(), QStringLiteral("Total phisycal memory: 8,388,608 KB     Available: 1,024 KB"));
+    Fire(a, "uptimeTimer");
+    Fire(a, "memoryTimer");
+    QCOMPARE(Child<QLabel>(a, "uptimeLine")->text(),
+             QStringLiteral("Linux has been running for: 1 days 3 hours 46 minutes 40 seconds"));
+    QCOMPARE(Child<QLabel>(a, "memoryLine")->text(),
+             QStringLiteral("Total phisycal memory: 8,388,608 KB     Available: 1,024 KB"));
     // Centred on the screen.
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     QCOMPARE(a.pos(), QPoint(screen.width() / 2 - 499 / 2, screen.height() / 2 - 287 / 2));
@@ -165,18 +181,18 @@ void TestAbout::systemLines() {
 
 void TestAbout::ledCycle() {
     kx::LedStage = 0;
-    Taboutt a;
+    AboutWindow a;
     UseFixedFacts(a);
     a.show();
-    a.Led->Timer()->stop();
-    Sign s{*a.Led};
+    Child<kx::TLedScreen>(a, "ledSign")->Timer()->stop();
+    Sign s{*Child<kx::TLedScreen>(a, "ledSign")};
     // First showing: RowsInFromLeft, and RowsOutRight two seconds later,
     // before RowsInFromLeft has ended (whose end then never comes).
     QVERIFY(s.rowsInFromLeft());
     s.ticks(170);
-    QVERIFY(a.Timer1->isActive());
-    a.Timer1Timer();
-    QVERIFY(!a.Timer1->isActive());
+    QVERIFY(Child<QTimer>(a, "signPauseTimer")->isActive());
+    Fire(a, "signPauseTimer");
+    QVERIFY(!Child<QTimer>(a, "signPauseTimer")->isActive());
     QVERIFY(s.rowsOutRight());
     s.ticks(210);
     QCOMPARE(kx::LedStage, 1);  // its end started ColumnsDropIn
@@ -184,10 +200,10 @@ void TestAbout::ledCycle() {
     s.ticks(195);
     // ColumnsDropIn has ended: the name stands still while Timer1 runs.
     QCOMPARE(kx::LedStage, 2);
-    QVERIFY(a.Timer1->isActive());
-    QVERIFY(!a.Led->EffectRunning());
-    QCOMPARE(a.Led->Display(), Rest());
-    a.Timer1Timer();
+    QVERIFY(Child<QTimer>(a, "signPauseTimer")->isActive());
+    QVERIFY(!Child<kx::TLedScreen>(a, "ledSign")->EffectRunning());
+    QCOMPARE(Child<kx::TLedScreen>(a, "ledSign")->Display(), Rest());
+    Fire(a, "signPauseTimer");
     QVERIFY(s.rowsOutRight());
     s.ticks(210);
     QCOMPARE(kx::LedStage, 1);
@@ -198,32 +214,32 @@ void TestAbout::ledCycle() {
     s.ticks(20);
     a.show();
     QCOMPARE(kx::LedStage, 1);
-    QVERIFY(a.Timer1->isActive());
+    QVERIFY(Child<QTimer>(a, "signPauseTimer")->isActive());
     QVERIFY(s.rowsInFromLeft());
     s.ticks(210);
     // With LedStage 1 its end begins the pause at once.
     QCOMPARE(kx::LedStage, 2);
-    QVERIFY(!a.Led->EffectRunning());
-    QCOMPARE(a.Led->Display(), Rest());
+    QVERIFY(!Child<kx::TLedScreen>(a, "ledSign")->EffectRunning());
+    QCOMPARE(Child<kx::TLedScreen>(a, "ledSign")->Display(), Rest());
 }
 
 void TestAbout::closeOnlyHides() {
-    Taboutt a;
+    AboutWindow a;
     UseFixedFacts(a);
     a.show();
-    a.Led->Timer()->stop();
-    a.TimerTimer();
+    Child<kx::TLedScreen>(a, "ledSign")->Timer()->stop();
+    Fire(a, "uptimeTimer");
     // The frame's close button: hover look, then a click on it.
-    QTest::mouseMove(a.Frame->part(kx::FramePart::xn), QPoint(9, 9));
-    QTest::mouseClick(a.Frame->part(kx::FramePart::xs), Qt::LeftButton, {}, QPoint(9, 9));
+    QTest::mouseMove(a.frame()->part(kx::FramePart::xn), QPoint(9, 9));
+    QTest::mouseClick(a.frame()->part(kx::FramePart::xs), Qt::LeftButton, {}, QPoint(9, 9));
     QVERIFY(a.isHidden());
-    QCOMPARE(kx::aboutt, &a);
-    for (QTimer* t : {a.Timer, a.phmem}) QVERIFY(t->isActive());  // they go on while hidden
-    a.phmemTimer();
+    for (QTimer* t : {Child<QTimer>(a, "uptimeTimer"), Child<QTimer>(a, "memoryTimer")})
+        QVERIFY(t->isActive());  // they go on while hidden
+    Fire(a, "memoryTimer");
     a.show();
     // Shown again: the lines are filled anew; the uptime keeps its last text.
-    QVERIFY(a.PhysMem->text().startsWith(QStringLiteral("Total Physical Memory: ")));
-    QVERIFY(a.uptimeL->text().startsWith(QStringLiteral("Linux has been running for: ")));
+    QVERIFY(Child<QLabel>(a, "memoryLine")->text().startsWith(QStringLiteral("Total Physical Memory: ")));
+    QVERIFY(Child<QLabel>(a, "uptimeLine")->text().startsWith(QStringLiteral("Linux has been running for: ")));
 }
 
 void TestAbout::logoOpensWebPage_data() {
@@ -240,17 +256,17 @@ void TestAbout::logoOpensWebPage() {
         opened << url;
         return true;
     });
-    Taboutt a;
+    AboutWindow a;
     a.show();
-    QTest::mousePress(a.Image1, button);
+    QTest::mousePress(Child<QLabel>(a, "logoPicture"), button);
     kx::SetUrlOpener(nullptr);
     QCOMPARE(opened, QStringList{QString::fromLatin1(kx::kProductWebPage)});
     QVERIFY(kx::IsWebAddress(opened.first()));
 }
 
 void TestAbout::noticeLineFades() {
-    Taboutt a;
-    kx::TFadeLabel& label = *a.DIBFadeLabel1;
+    AboutWindow a;
+    kx::TFadeLabel& label = *Child<kx::TFadeLabel>(a, "noticeLabel");
     QVERIFY(!label.Caption().isEmpty());
     QCOMPARE(label.FrameCount(), 100);
     QCOMPARE(label.FrameInterval(), 10);

@@ -44,14 +44,15 @@ QStringList tabTexts(const QTabBar* tabs) {
 }
 
 // Presses "Analyze file header and content" and waits until its worker is gone.
-void analyze(kx::TForm1* w) {
-    w->Button11Click();
-    QPointer<kx::TContentAnalyzeThread> worker = w->ContentAnalyzeThread;
+void analyze(kx::MainWindow* w) {
+    Child<QPushButton>(w, "analyzeHeaderButton")->click();
+    QPointer<kx::TContentAnalyzeThread> worker = w->contentAnalysis();
     QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 60000);
 }
 
-bool isIdle(const kx::TForm1* w) {
-    return w->Button11->isEnabled() && w->Button11->text() == "Analyze file header and content";
+bool isIdle(const kx::MainWindow* w) {
+    return Child<QPushButton>(w, "analyzeHeaderButton")->isEnabled() &&
+           Child<QPushButton>(w, "analyzeHeaderButton")->text() == "Analyze file header and content";
 }
 
 }  // namespace
@@ -66,9 +67,9 @@ class TestContentPage : public QObject {
     QString file(const QString& name, const QByteArray& bytes) { return WriteFile(dir->filePath(name), bytes); }
 
     // Opens `path` as the command-line file, with `extension` as the page shows it.
-    std::unique_ptr<kx::TForm1> open(const QString& path, const QString& extension = QString()) {
+    std::unique_ptr<kx::MainWindow> open(const QString& path, const QString& extension = QString()) {
         auto w = MakeMainWindow(blocks->store, {path});
-        if (w) w->ExtensMemo->setText(extension);
+        if (w) Child<QLabel>(w, "extensionValue")->setText(extension);
         return w;
     }
 
@@ -119,11 +120,11 @@ private slots:
         const QString path = file("facts.dat", bytes);
         auto w = open(path);
         QVERIFY(w);
-        QCOMPARE(w->FileSizeEdit->text(), size);
-        QCOMPARE(w->First16HEX->text(), hex);
-        QCOMPARE(w->First16ASCII->text(), chars);
-        QCOMPARE(w->content_binary->Checked(), binary);
-        QCOMPARE(w->content_text->Checked(), !binary);
+        QCOMPARE(Child<QLabel>(w, "sizeValue")->text(), size);
+        QCOMPARE(Child<QLineEdit>(w, "firstBytesHexEdit")->text(), hex);
+        QCOMPARE(Child<QLineEdit>(w, "firstBytesTextEdit")->text(), chars);
+        QCOMPARE(Child<kx::TPCheck>(w, "binaryContentBox")->Checked(), binary);
+        QCOMPARE(Child<kx::TPCheck>(w, "textContentBox")->Checked(), !binary);
     }
 
     void timesInTheOffsetOfTheirOwnSeason_data() {
@@ -140,34 +141,40 @@ private slots:
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
         auto w = open(path);
         QVERIFY(w);
-        QCOMPARE(w->modified_memo->text(), shown);
-        QVERIFY(w->at_hid->Checked());  // the name starts with a dot
-        QVERIFY(!w->at_arch->Checked() && !w->at_sys->Checked() && !w->at_tmp->Checked());
+        QCOMPARE(Child<QLabel>(w, "modifiedValue")->text(), shown);
+        QVERIFY(Child<kx::TPCheck>(w, "hiddenBox")->Checked());  // the name starts with a dot
+        QVERIFY(!Child<kx::TPCheck>(w, "archiveBox")->Checked() && !Child<kx::TPCheck>(w, "systemBox")->Checked() &&
+                !Child<kx::TPCheck>(w, "temporaryBox")->Checked());
     }
 
     void boxesOnlyShowState() {
         auto w = open(file("a.bin", QByteArray("\x00\x01", 2)));
         QVERIFY(w);
-        w->TabbedNotebook1->setCurrentIndex(1);
-        for (kx::TPCheck* box : {w->at_arch, w->at_read, w->at_sys, w->at_hid, w->at_tmp, w->at_comp,
-                                 w->content_binary, w->content_text}) {
+        Child<kx::TPageControl>(w, "pages")->setCurrentIndex(1);
+        for (kx::TPCheck* box : {Child<kx::TPCheck>(w, "archiveBox"), Child<kx::TPCheck>(w, "readOnlyBox"),
+                                 Child<kx::TPCheck>(w, "systemBox"), Child<kx::TPCheck>(w, "hiddenBox"),
+                                 Child<kx::TPCheck>(w, "temporaryBox"), Child<kx::TPCheck>(w, "compressedBox"),
+                                 Child<kx::TPCheck>(w, "binaryContentBox"), Child<kx::TPCheck>(w, "textContentBox")}) {
             const bool before = box->Checked();
             QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
             QCOMPARE(box->Checked(), before);
         }
-        QVERIFY(w->content_binary->Checked());
+        QVERIFY(Child<kx::TPCheck>(w, "binaryContentBox")->Checked());
         // Nor does the keyboard stop on them: Tab walks past all eight.
-        const QList<QWidget*> displayOnly = {w->at_arch, w->at_read, w->at_sys, w->at_hid,
-                                             w->at_tmp, w->at_comp, w->content_binary, w->content_text};
+        const QList<QWidget*> displayOnly = {
+            Child<kx::TPCheck>(w, "archiveBox"),       Child<kx::TPCheck>(w, "readOnlyBox"),
+            Child<kx::TPCheck>(w, "systemBox"),        Child<kx::TPCheck>(w, "hiddenBox"),
+            Child<kx::TPCheck>(w, "temporaryBox"),     Child<kx::TPCheck>(w, "compressedBox"),
+            Child<kx::TPCheck>(w, "binaryContentBox"), Child<kx::TPCheck>(w, "textContentBox")};
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->First16HEX->setFocus();
+        Child<QLineEdit>(w, "firstBytesHexEdit")->setFocus();
         QList<QWidget*> visited;
         for (int i = 0; i < 30; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget();
         }
-        QVERIFY(visited.contains(w->Button11));  // the walk did go round the page
-        QVERIFY(visited.contains(w->SkipFileContent_check));
+        QVERIFY(visited.contains(Child<QPushButton>(w, "analyzeHeaderButton")));  // the walk did go round the page
+        QVERIFY(visited.contains(Child<kx::TPCheck>(w, "skipContentBox")));
         for (QWidget* box : displayOnly) QVERIFY2(!visited.contains(box), qPrintable(box->objectName()));
     }
 
@@ -196,10 +203,10 @@ private slots:
         // The analysis ranks by the file's own extension.
         auto w = open(file("archive" + extension.toLower(), bytes), extension);
         QVERIFY(w);
-        w->SkipFileContent_check->setChecked(skip);
+        Child<kx::TPCheck>(w, "skipContentBox")->setChecked(skip);
         analyze(w.get());
-        QCOMPARE(tabTexts(w->TabbedNotebook2), tabs);
-        QCOMPARE(w->HeaderEXT->memoText(), shown);
+        QCOMPARE(tabTexts(Child<QTabBar>(w, "matchTabs")), tabs);
+        QCOMPARE(Child<kx::TMemo>(w, "matchExtensionField")->memoText(), shown);
         QVERIFY(isIdle(w.get()));
     }
 
@@ -213,9 +220,10 @@ private slots:
         QVERIFY(w);
         QVERIFY(QFile::resize(path, 0));
         analyze(w.get());
-        QCOMPARE(tabTexts(w->TabbedNotebook2), (QStringList{"25%", "25%", "50%"}));  // the content strings were found
-        QCOMPARE(w->FileSizeEdit->text(), QString("65.555 bytes"));
-        QCOMPARE(w->HeaderEXT->memoText(), QString(".ZIP"));
+        QCOMPARE(tabTexts(Child<QTabBar>(w, "matchTabs")),
+                 (QStringList{"25%", "25%", "50%"}));  // the content strings were found
+        QCOMPARE(Child<QLabel>(w, "sizeValue")->text(), QString("65.555 bytes"));
+        QCOMPARE(Child<kx::TMemo>(w, "matchExtensionField")->memoText(), QString(".ZIP"));
         QVERIFY(isIdle(w.get()));
         QVERIFY(boxes->boxes.empty());
     }
@@ -241,27 +249,27 @@ private slots:
         auto w = open(file("p.zip", kZip + ".XMIPK.PROJ"), ".ZIP");
         QVERIFY(w);
         analyze(w.get());
-        QCOMPARE(w->TabbedNotebook2->currentIndex(), 1);
-        QCOMPARE(w->HeaderURL->memoText(), QString());
-        QCOMPARE(w->HeaderURL->palette().color(QPalette::Text), QColor(Qt::black));
-        QCOMPARE(w->HeaderURL->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(Child<QTabBar>(w, "matchTabs")->currentIndex(), 1);
+        QCOMPARE(Child<kx::TMemo>(w, "matchUrlField")->memoText(), QString());
+        QCOMPARE(Child<kx::TMemo>(w, "matchUrlField")->palette().color(QPalette::Text), QColor(Qt::black));
+        QCOMPARE(Child<kx::TMemo>(w, "matchUrlField")->viewport()->cursor().shape(), Qt::ArrowCursor);
 
-        w->TabbedNotebook2->setCurrentIndex(0);
-        QCOMPARE(w->HeaderEXT->memoText(), QString(".ZUML"));
-        QCOMPARE(w->HeaderFileType->memoText(), QString("Poseidon for UML project file"));
-        QCOMPARE(w->HeaderURL->memoText(), QString("http://www.example.org/zuml"));
-        QCOMPARE(w->HeaderURL->palette().color(QPalette::Text), QColor(Qt::red));
-        QCOMPARE(w->HeaderURL->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        Child<QTabBar>(w, "matchTabs")->setCurrentIndex(0);
+        QCOMPARE(Child<kx::TMemo>(w, "matchExtensionField")->memoText(), QString(".ZUML"));
+        QCOMPARE(Child<kx::TMemo>(w, "matchTypeField")->memoText(), QString("Poseidon for UML project file"));
+        QCOMPARE(Child<kx::TMemo>(w, "matchUrlField")->memoText(), QString("http://www.example.org/zuml"));
+        QCOMPARE(Child<kx::TMemo>(w, "matchUrlField")->palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(Child<kx::TMemo>(w, "matchUrlField")->viewport()->cursor().shape(), Qt::PointingHandCursor);
 
         QStringList opened;
         kx::SetUrlOpener([&](const QString& url) {
             opened << url;
             return true;
         });
-        w->HeaderURLClick();
+        emit Child<kx::TMemo>(w, "matchUrlField")->clicked();
         QCOMPARE(opened, QStringList{"http://www.example.org/zuml"});
-        w->TabbedNotebook2->setCurrentIndex(2);
-        w->HeaderURLClick();  // no address: nothing opened
+        Child<QTabBar>(w, "matchTabs")->setCurrentIndex(2);
+        emit Child<kx::TMemo>(w, "matchUrlField")->clicked();  // no address: nothing opened
         QCOMPARE(opened.size(), 1);
     }
 
@@ -270,25 +278,26 @@ private slots:
             "https://www.example.org/formats/a/very/long/path/that/does/not/fit/into/the/field/kxf-format.html";
         auto w = open(file("long.kxf", "KXFMT version 1"), ".KXF");
         QVERIFY(w);
-        w->TabbedNotebook1->setCurrentIndex(1);
+        Child<kx::TPageControl>(w, "pages")->setCurrentIndex(1);
         analyze(w.get());
-        QCOMPARE(w->HeaderFileType->memoText(), QString("Test format with a long address"));
+        QCOMPARE(Child<kx::TMemo>(w, "matchTypeField")->memoText(), QString("Test format with a long address"));
         // Whole where it counts: the text behind the field, its tool tip and the click.
-        QCOMPARE(w->HeaderURL->memoText(), address);
-        QCOMPARE(w->HeaderURL->toolTip(), address);
+        QCOMPARE(Child<kx::TMemo>(w, "matchUrlField")->memoText(), address);
+        QCOMPARE(Child<kx::TMemo>(w, "matchUrlField")->toolTip(), address);
         // Shown on one line, its middle left out.
-        const QString shown = w->HeaderURL->toPlainText();
+        const QString shown = Child<kx::TMemo>(w, "matchUrlField")->toPlainText();
         QVERIFY2(shown.contains(QChar(0x2026)) && !shown.contains('\n'), qPrintable(shown));
         QVERIFY(shown.startsWith("https://www.example.org/"));
         QVERIFY(shown.endsWith("kxf-format.html"));
-        QVERIFY(w->HeaderURL->fontMetrics().horizontalAdvance(shown) <= w->HeaderURL->viewport()->width());
-        QCOMPARE(w->HeaderURL->document()->lineCount(), 1);
+        QVERIFY(Child<kx::TMemo>(w, "matchUrlField")->fontMetrics().horizontalAdvance(shown) <=
+                Child<kx::TMemo>(w, "matchUrlField")->viewport()->width());
+        QCOMPARE(Child<kx::TMemo>(w, "matchUrlField")->document()->lineCount(), 1);
         QStringList opened;
         kx::SetUrlOpener([&](const QString& url) {
             opened << url;
             return true;
         });
-        QTest::mouseClick(w->HeaderURL->viewport(), Qt::LeftButton, {}, QPoint(20, 8));
+        QTest::mouseClick(Child<kx::TMemo>(w, "matchUrlField")->viewport(), Qt::LeftButton, {}, QPoint(20, 8));
         QCOMPARE(opened, QStringList{address});
         kx::SetUrlOpener(nullptr);
     }
@@ -296,10 +305,10 @@ private slots:
     void noMatchLeavesTheFieldsAlone() {
         auto w = open(file("notes.txt", "plain words"), ".TXT");
         QVERIFY(w);
-        w->HeaderEXT->setMemoText("earlier");
+        Child<kx::TMemo>(w, "matchExtensionField")->setMemoText("earlier");
         analyze(w.get());
-        QCOMPARE(tabTexts(w->TabbedNotebook2), QStringList{"No matches found"});
-        QCOMPARE(w->HeaderEXT->memoText(), QString("earlier"));
+        QCOMPARE(tabTexts(Child<QTabBar>(w, "matchTabs")), QStringList{"No matches found"});
+        QCOMPARE(Child<kx::TMemo>(w, "matchExtensionField")->memoText(), QString("earlier"));
         QVERIFY(boxes->boxes.empty());
     }
 
@@ -335,7 +344,7 @@ private slots:
             QCOMPARE(boxes->boxes[0].text, opening);
         }
         QVERIFY(QFile::exists(path));
-        QCOMPARE(w->FileName->text(), path);
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), path);
     }
 
     // The extension database is the second witness: an extension it gives
@@ -382,12 +391,12 @@ private slots:
         QVERIFY(w);
         boxes->confirmAnswer = kx::MsgResult::Yes;
         analyze(w.get());
-        QCOMPARE(tabTexts(w->TabbedNotebook2), QStringList{"99%"});
-        QCOMPARE(w->HeaderEXT->memoText(), QString("."));
-        QCOMPARE(w->HeaderFileType->memoText(), QString("Acorn Draw drawing"));
+        QCOMPARE(tabTexts(Child<QTabBar>(w, "matchTabs")), QStringList{"99%"});
+        QCOMPARE(Child<kx::TMemo>(w, "matchExtensionField")->memoText(), QString("."));
+        QCOMPARE(Child<kx::TMemo>(w, "matchTypeField")->memoText(), QString("Acorn Draw drawing"));
         QVERIFY(boxes->boxes.empty());
         QVERIFY(QFile::exists(path));
-        QCOMPARE(w->FileName->text(), path);
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), path);
     }
 
     void renameOnYesReopensUnderTheNewName() {
@@ -399,10 +408,10 @@ private slots:
         const QString renamed = dir->filePath("photo.jpg");
         QVERIFY(!QFile::exists(path));
         QCOMPARE(readAll(renamed), QString::fromLatin1(kJpeg));
-        QCOMPARE(w->FileName->text(), renamed);
-        QVERIFY(w->CurrentFile.View);
-        QCOMPARE(tabTexts(w->TabbedNotebook2), QStringList{"Analyze the file first..."});
-        QCOMPARE(w->HeaderEXT->memoText(), QString());
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), renamed);
+        QVERIFY(w->currentFile().View);
+        QCOMPARE(tabTexts(Child<QTabBar>(w, "matchTabs")), QStringList{"Analyze the file first..."});
+        QCOMPARE(Child<kx::TMemo>(w, "matchExtensionField")->memoText(), QString());
         QVERIFY(isIdle(w.get()));
     }
 
@@ -431,8 +440,8 @@ private slots:
         QCOMPARE(readAll(path), QString::fromLatin1(bytes));
         QCOMPARE(QFile::exists(other), targetExists);
         if (targetExists) QCOMPARE(readAll(other), QString("someone else's file"));
-        QCOMPARE(w->FileName->text(), path);  // reopened under the old name
-        QVERIFY(w->CurrentFile.View);
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), path);  // reopened under the old name
+        QVERIFY(w->currentFile().View);
         QVERIFY(isIdle(w.get()));
     }
 
@@ -441,11 +450,11 @@ private slots:
         QVERIFY(w);
         QPointer<kx::TContentAnalyzeThread> second;
         kx::TContentAnalyzeThread::AfterPrepareAnalysis = [&] {
-            QCOMPARE(w->Button11->text(), QString("Analyzing..."));
-            QVERIFY(!w->Button11->isEnabled());
-            QPointer<kx::TContentAnalyzeThread> first = w->ContentAnalyzeThread;
-            w->Button11Click();
-            second = w->ContentAnalyzeThread;
+            QCOMPARE(Child<QPushButton>(w, "analyzeHeaderButton")->text(), QString("Analyzing..."));
+            QVERIFY(!Child<QPushButton>(w, "analyzeHeaderButton")->isEnabled());
+            QPointer<kx::TContentAnalyzeThread> first = w->contentAnalysis();
+            Child<QPushButton>(w, "analyzeHeaderButton")->click();
+            second = w->contentAnalysis();
             QCOMPARE(second.data(), first.data());
         };
         analyze(w.get());
@@ -459,15 +468,13 @@ private slots:
         auto w = open(analysed);
         QVERIFY(w);
         boxes->confirmAnswer = kx::MsgResult::Yes;
-        kx::TContentAnalyzeThread::AfterPrepareAnalysis = [&] {
-            w->OpenChosenFile(other);
-        };
+        kx::TContentAnalyzeThread::AfterPrepareAnalysis = [&] { w->openFile(other); };
         analyze(w.get());
         QVERIFY(boxes->boxes.empty());  // no question, so no rename of either file
         QVERIFY(QFile::exists(analysed) && QFile::exists(other));
-        QCOMPARE(w->FileName->text(), other);
-        QCOMPARE(tabTexts(w->TabbedNotebook2), QStringList{"Analyze the file first..."});
-        QCOMPARE(w->HeaderEXT->memoText(), QString());
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), other);
+        QCOMPARE(tabTexts(Child<QTabBar>(w, "matchTabs")), QStringList{"Analyze the file first..."});
+        QCOMPARE(Child<kx::TMemo>(w, "matchExtensionField")->memoText(), QString());
         QVERIFY(isIdle(w.get()));
     }
 
@@ -476,28 +483,30 @@ private slots:
         auto w = open(path, ".JPG");
         QVERIFY(w);
         QVERIFY(QFile::remove(path));
-        w->Button11Click();
+        Child<QPushButton>(w, "analyzeHeaderButton")->click();
         QCOMPARE(boxes->boxes.size(), size_t(1));
         QCOMPARE(boxes->boxes[0].text, QString("File \"%1\" does not exist.").arg(path));
-        QVERIFY(w->ContentAnalyzeThread.isNull());
+        QVERIFY(!w->contentAnalysis());
         QVERIFY(isIdle(w.get()));
 
         // A worker that cannot finish its work returns the button to idle.
         auto w2 = open(file("photo.jpg", kJpeg), ".JPG");
         QVERIFY(w2);
-        w2->Db.HeaderIndex.reset();
+        kx::Databases broken = w2->databases();
+        broken.HeaderIndex.reset();
+        w2->replaceDatabases(broken);
         analyze(w2.get());
         QCOMPARE(boxes->boxes.size(), size_t(2));
         QCOMPARE(boxes->boxes[1].kind, kx::MsgKind::Error);
-        QCOMPARE(tabTexts(w2->TabbedNotebook2), QStringList{"Analyze the file first..."});
+        QCOMPARE(tabTexts(Child<QTabBar>(w2, "matchTabs")), QStringList{"Analyze the file first..."});
         QVERIFY(isIdle(w2.get()));
     }
 
     void closingTheWindowWhileAnalyzing() {
         auto w = open(file("photo", kJpeg));
         QVERIFY(w);
-        w->Button11Click();  // the worker now waits for the main thread
-        QVERIFY(!w->ContentAnalyzeThread.isNull());
+        Child<QPushButton>(w, "analyzeHeaderButton")->click();  // the worker now waits for the main thread
+        QVERIFY(w->contentAnalysis());
         w.reset();           // must neither deadlock nor show results
         QVERIFY(boxes->boxes.empty());
     }
@@ -505,7 +514,7 @@ private slots:
     void helpText() {
         auto w = open(file("a.bin", "x"));
         QVERIFY(w);
-        w->Button12Click();
+        Child<QPushButton>(w, "analyzeHelpButton")->click();
         QCOMPARE(boxes->boxes.size(), size_t(1));
         QCOMPARE(boxes->boxes[0].kind, kx::MsgKind::Information);
         const QStringList lines = boxes->boxes[0].text.split('\r');

@@ -8,6 +8,7 @@
 #include "tests/extension_fixture.h"
 #include "ui/main.h"
 
+using kxtest::Child;
 using kxtest::ExtEntry;
 using kxtest::ExtLines;
 using kxtest::ExtSection;
@@ -49,21 +50,24 @@ class TstExtensionPage : public QObject {
     QStringList opened_;
 
     // Opens `name` (a file created in a private folder) in a new main window.
-    std::unique_ptr<kx::TForm1> open(const QString& name) {
+    std::unique_ptr<kx::MainWindow> open(const QString& name) {
         auto w = kxtest::MakeMainWindow(blocks_.store, {file(name)});
-        if (w) w->TabbedNotebook1->setCurrentIndex(0);
+        if (w) Child<kx::TPageControl>(w, "pages")->setCurrentIndex(0);
         return w;
     }
     QString file(const QString& name) { return kxtest::WriteFile(files_.filePath(name), "content"); }
     // Loads another file into the same window, as a drop would.
-    void load(kx::TForm1& w, const QString& name) { w.wmDrop(QStringList{file(name)}); }
+    void load(kx::MainWindow& w, const QString& name) { w.dropFiles(QStringList{file(name)}); }
     void click(kx::TMemo* m) { QTest::mouseClick(m->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); }
-    void pickTab(kx::TForm1& w, int i) {
-        QTest::mouseClick(w.ExtsTabPages, Qt::LeftButton, {}, w.ExtsTabPages->tabRect(i).center());
+    void pickTab(kx::MainWindow& w, int i) {
+        QTest::mouseClick(Child<QTabBar>(w, "meaningTabs"), Qt::LeftButton, {},
+                          Child<QTabBar>(w, "meaningTabs")->tabRect(i).center());
     }
-    void expectFieldMemosEmpty(kx::TForm1& w) {
-        for (kx::TMemo* m : {w.ExtFunction, w.MIME, w.FileClassification, w.IdentifyingChrs, w.ProgramID,
-                             w.GeneralNotes, w.Company})
+    void expectFieldMemosEmpty(kx::MainWindow& w) {
+        for (kx::TMemo* m : {Child<kx::TMemo>(w, "programField"), Child<kx::TMemo>(w, "mimeField"),
+                             Child<kx::TMemo>(w, "classificationField"), Child<kx::TMemo>(w, "identifyingCharsField"),
+                             Child<kx::TMemo>(w, "programIdField"), Child<kx::TMemo>(w, "notesField"),
+                             Child<kx::TMemo>(w, "companyField")})
             QVERIFY2(m->memoText().isEmpty(), qPrintable(m->objectName()));
     }
 
@@ -91,29 +95,31 @@ private slots:
         kxtest::BoxRecorder boxes;
         auto w = open(QStringLiteral("picture.Ceg"));
         QVERIFY(w);
-        QCOMPARE(TabTexts(w->ExtsTabPages), (QStringList{QStringLiteral("1. Continuous Edge Graphic Bitmap    "),
-                                                         QStringLiteral("2. Tempra Show Bitmap Graphic     ")}));
-        QCOMPARE(w->ExtsTabPages->currentIndex(), 0);
-        QCOMPARE(w->extens->memoText(), QStringLiteral(".CEG"));
-        QCOMPARE(w->ExtensMemo->text(), QStringLiteral(".CEG"));
-        QCOMPARE(w->IdentifyingChrs->memoText(), QStringLiteral("Hex: 45 64 73 75 6E 20 43 45 47\nASCII: Edsun CEG"));
-        QVERIFY(HasScrollBar(w->IdentifyingChrs));
-        QCOMPARE(w->MIME->memoText(), QStringLiteral("(None or Unknown)"));
-        QVERIFY(!HasScrollBar(w->MIME));
-        QVERIFY(!HasScrollBar(w->FileClassification));
-        QCOMPARE(w->GeneralNotes->memoText(), QStringLiteral("(None)"));
-        QCOMPARE(w->Company->memoText(), QStringLiteral("Edsun    "));
-        QVERIFY(LooksPlain(w->ExtFunction));
-        QVERIFY(LooksPlain(w->Company));
+        QCOMPARE(TabTexts(Child<QTabBar>(w, "meaningTabs")),
+                 (QStringList{QStringLiteral("1. Continuous Edge Graphic Bitmap    "),
+                              QStringLiteral("2. Tempra Show Bitmap Graphic     ")}));
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->currentIndex(), 0);
+        QCOMPARE(Child<kx::TMemo>(w, "extensionField")->memoText(), QStringLiteral(".CEG"));
+        QCOMPARE(Child<QLabel>(w, "extensionValue")->text(), QStringLiteral(".CEG"));
+        QCOMPARE(Child<kx::TMemo>(w, "identifyingCharsField")->memoText(),
+                 QStringLiteral("Hex: 45 64 73 75 6E 20 43 45 47\nASCII: Edsun CEG"));
+        QVERIFY(HasScrollBar(Child<kx::TMemo>(w, "identifyingCharsField")));
+        QCOMPARE(Child<kx::TMemo>(w, "mimeField")->memoText(), QStringLiteral("(None or Unknown)"));
+        QVERIFY(!HasScrollBar(Child<kx::TMemo>(w, "mimeField")));
+        QVERIFY(!HasScrollBar(Child<kx::TMemo>(w, "classificationField")));
+        QCOMPARE(Child<kx::TMemo>(w, "notesField")->memoText(), QStringLiteral("(None)"));
+        QCOMPARE(Child<kx::TMemo>(w, "companyField")->memoText(), QStringLiteral("Edsun    "));
+        QVERIFY(LooksPlain(Child<kx::TMemo>(w, "programField")));
+        QVERIFY(LooksPlain(Child<kx::TMemo>(w, "companyField")));
 
         // The user picks the second tab: its entry is shown.
         pickTab(*w, 1);
-        QCOMPARE(w->ExtsTabPages->currentIndex(), 1);
-        QCOMPARE(w->ExtFunction->memoText(), QStringLiteral("Tempra Show Bitmap Graphic     "));
-        QCOMPARE(w->FileClassification->memoText(), QStringLiteral("(None or Unknown)"));
-        QVERIFY(!HasScrollBar(w->IdentifyingChrs));
-        click(w->ExtFunction);
-        click(w->Company);
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->currentIndex(), 1);
+        QCOMPARE(Child<kx::TMemo>(w, "programField")->memoText(), QStringLiteral("Tempra Show Bitmap Graphic     "));
+        QCOMPARE(Child<kx::TMemo>(w, "classificationField")->memoText(), QStringLiteral("(None or Unknown)"));
+        QVERIFY(!HasScrollBar(Child<kx::TMemo>(w, "identifyingCharsField")));
+        click(Child<kx::TMemo>(w, "programField"));
+        click(Child<kx::TMemo>(w, "companyField"));
         QVERIFY(opened_.isEmpty());
         QVERIFY(boxes.boxes.empty());
     }
@@ -122,24 +128,25 @@ private slots:
         kxtest::BoxRecorder boxes;
         auto w = open(QStringLiteral("scene.3ds"));
         QVERIFY(w);
-        QCOMPARE(TabTexts(w->ExtsTabPages), QStringList{QStringLiteral("1. 3D Studio 3D Scene (Mesh File)")});
-        QCOMPARE(w->MIME->memoText(), QStringLiteral("application/x-3ds\nimage/x-3ds"));
-        QVERIFY(HasScrollBar(w->MIME));
-        QCOMPARE(w->ProgramID->memoText(), QStringLiteral("3dsFile"));
-        QCOMPARE(w->Company->memoText(), QStringLiteral("Autodesk, Inc."));
-        QVERIFY(LooksLikeLink(w->ExtFunction));
-        QVERIFY(LooksLikeLink(w->Company));
-        click(w->ExtFunction);
-        click(w->Company);
+        QCOMPARE(TabTexts(Child<QTabBar>(w, "meaningTabs")),
+                 QStringList{QStringLiteral("1. 3D Studio 3D Scene (Mesh File)")});
+        QCOMPARE(Child<kx::TMemo>(w, "mimeField")->memoText(), QStringLiteral("application/x-3ds\nimage/x-3ds"));
+        QVERIFY(HasScrollBar(Child<kx::TMemo>(w, "mimeField")));
+        QCOMPARE(Child<kx::TMemo>(w, "programIdField")->memoText(), QStringLiteral("3dsFile"));
+        QCOMPARE(Child<kx::TMemo>(w, "companyField")->memoText(), QStringLiteral("Autodesk, Inc."));
+        QVERIFY(LooksLikeLink(Child<kx::TMemo>(w, "programField")));
+        QVERIFY(LooksLikeLink(Child<kx::TMemo>(w, "companyField")));
+        click(Child<kx::TMemo>(w, "programField"));
+        click(Child<kx::TMemo>(w, "companyField"));
         QCOMPARE(opened_, (QStringList{QStringLiteral("http://www.autodesk.example/3ds?x=1"),
                                        QStringLiteral("https://www.autodesk.example/")}));
 
         // Link targets that are plain words or local files are shown as links but not opened.
         opened_.clear();
         load(*w, QStringLiteral("words.plw"));
-        QVERIFY(LooksLikeLink(w->ExtFunction));
-        click(w->ExtFunction);
-        click(w->Company);
+        QVERIFY(LooksLikeLink(Child<kx::TMemo>(w, "programField")));
+        click(Child<kx::TMemo>(w, "programField"));
+        click(Child<kx::TMemo>(w, "companyField"));
         QVERIFY(opened_.isEmpty());
         QVERIFY(boxes.boxes.empty());
     }
@@ -166,12 +173,12 @@ private slots:
         auto w = open(QStringLiteral("picture.ceg"));
         QVERIFY(w);
         load(*w, name);
-        QCOMPARE(TabTexts(w->ExtsTabPages), QStringList{tab});
-        QCOMPARE(w->extens->memoText(), shown);
-        QCOMPARE(w->ExtensMemo->text(), shown);
+        QCOMPARE(TabTexts(Child<QTabBar>(w, "meaningTabs")), QStringList{tab});
+        QCOMPARE(Child<kx::TMemo>(w, "extensionField")->memoText(), shown);
+        QCOMPARE(Child<QLabel>(w, "extensionValue")->text(), shown);
         expectFieldMemosEmpty(*w);
-        QVERIFY(w->ExtensionInfo().Entries.empty());
-        click(w->ExtFunction);
+        QVERIFY(w->extensionInfo().Entries.empty());
+        click(Child<kx::TMemo>(w, "programField"));
         QVERIFY(opened_.isEmpty());
         QVERIFY(boxes.boxes.empty());
     }
@@ -181,12 +188,12 @@ private slots:
         auto w = open(QStringLiteral("scene.3ds"));
         QVERIFY(w);
         load(*w, QStringLiteral("list.whois++"));
-        QVERIFY(LooksPlain(w->ExtFunction));
-        QVERIFY(LooksPlain(w->Company));
+        QVERIFY(LooksPlain(Child<kx::TMemo>(w, "programField")));
+        QVERIFY(LooksPlain(Child<kx::TMemo>(w, "companyField")));
         load(*w, QStringLiteral("scene.3ds"));
         load(*w, QStringLiteral("sound.wab"));
-        QVERIFY(LooksLikeLink(w->ExtFunction));
-        click(w->ExtFunction);  // the strip shows "No Extension info found": nothing opens
+        QVERIFY(LooksLikeLink(Child<kx::TMemo>(w, "programField")));
+        click(Child<kx::TMemo>(w, "programField"));  // the strip shows "No Extension info found": nothing opens
         QVERIFY(opened_.isEmpty());
     }
 
@@ -197,45 +204,45 @@ private slots:
         kxtest::BoxRecorder boxes;
         auto w = kxtest::MakeMainWindow(store, {file(QStringLiteral("picture.ceg"))});
         QVERIFY(w);
-        QCOMPARE(w->ExtsTabPages->count(), 2);
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->count(), 2);
         load(*w, QStringLiteral("unknown.qqq"));
         QCOMPARE(boxes.boxes.size(), std::size_t(1));
         QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
         QCOMPARE(boxes.boxes[0].text, QStringLiteral("Error while reading file resources!"));
-        QCOMPARE(w->ExtsTabPages->count(), 0);
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->count(), 0);
         expectFieldMemosEmpty(*w);
-        QCOMPARE(w->extens->memoText(), QStringLiteral(".CEG"));
-        QCOMPARE(w->ExtensMemo->text(), QStringLiteral(".CEG"));
+        QCOMPARE(Child<kx::TMemo>(w, "extensionField")->memoText(), QStringLiteral(".CEG"));
+        QCOMPARE(Child<QLabel>(w, "extensionValue")->text(), QStringLiteral(".CEG"));
     }
 
     void notesScrollBarAfter250Characters() {
         auto w = open(QStringLiteral("notes.gnn"));
         QVERIFY(w);
-        QCOMPARE(w->GeneralNotes->memoText().size(), 250);  // the trailing tab counts
-        QVERIFY(!HasScrollBar(w->GeneralNotes));
+        QCOMPARE(Child<kx::TMemo>(w, "notesField")->memoText().size(), 250);  // the trailing tab counts
+        QVERIFY(!HasScrollBar(Child<kx::TMemo>(w, "notesField")));
         pickTab(*w, 1);
-        QCOMPARE(w->GeneralNotes->memoText().size(), 251);
-        QVERIFY(HasScrollBar(w->GeneralNotes));
+        QCOMPARE(Child<kx::TMemo>(w, "notesField")->memoText().size(), 251);
+        QVERIFY(HasScrollBar(Child<kx::TMemo>(w, "notesField")));
     }
 
     void secondLookupStartsClean() {
         auto w = open(QStringLiteral("data.dat"));
         QVERIFY(w);
-        QCOMPARE(w->ExtsTabPages->count(), 36);
-        QCOMPARE(w->ExtsTabPages->tabText(35), QStringLiteral("36. f36"));
-        w->ExtsTabPages->setCurrentIndex(35);
-        QCOMPARE(w->ExtFunction->memoText(), QStringLiteral("f36"));
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->count(), 36);
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->tabText(35), QStringLiteral("36. f36"));
+        Child<QTabBar>(w, "meaningTabs")->setCurrentIndex(35);
+        QCOMPARE(Child<kx::TMemo>(w, "programField")->memoText(), QStringLiteral("f36"));
 
         load(*w, QStringLiteral("scene.3ds"));
         load(*w, QStringLiteral("picture.ceg"));
-        QCOMPARE(w->ExtsTabPages->count(), 2);
-        QCOMPARE(w->ExtsTabPages->currentIndex(), 0);
-        QCOMPARE(w->ExtensionInfo().Entries.size(), std::size_t(2));
-        QCOMPARE(w->ExtFunction->memoText(), QStringLiteral("Continuous Edge Graphic Bitmap    "));
-        QCOMPARE(w->ProgramID->memoText(), QStringLiteral("(None or Unknown)"));
-        QVERIFY(LooksPlain(w->ExtFunction));
-        QVERIFY(LooksPlain(w->Company));
-        click(w->Company);
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->count(), 2);
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->currentIndex(), 0);
+        QCOMPARE(w->extensionInfo().Entries.size(), std::size_t(2));
+        QCOMPARE(Child<kx::TMemo>(w, "programField")->memoText(), QStringLiteral("Continuous Edge Graphic Bitmap    "));
+        QCOMPARE(Child<kx::TMemo>(w, "programIdField")->memoText(), QStringLiteral("(None or Unknown)"));
+        QVERIFY(LooksPlain(Child<kx::TMemo>(w, "programField")));
+        QVERIFY(LooksPlain(Child<kx::TMemo>(w, "companyField")));
+        click(Child<kx::TMemo>(w, "companyField"));
         QVERIFY(opened_.isEmpty());
     }
 };

@@ -1,19 +1,21 @@
 // The main window's start-up, the current file's road, Browse, drops and
 // the page rule.
+#include <sys/stat.h>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMimeData>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
-#include <sys/stat.h>
 
 #include "kx_test_env.h"
-#include "ui/app_start.h"
 #include "platform/settings.h"
+#include "ui/app_start.h"
 #include "ui/main.h"
 
 using namespace kxtest;
@@ -72,23 +74,59 @@ private slots:
     void cleanup() { home.reset(); }
 
     void noFileAndFolderGiveTheEmptyState_data() {
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("no argument") << false;
-        QTest::newRow("a folder") << true;
+        QTest::addColumn<QString>("argument");  // "folder", "missing" or none
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no argument") << ""
+                                     << "";
+        QTest::newRow("a folder") << "folder"
+                                  << "\"%1\" is a folder, not a file.";
+        QTest::newRow("a missing path") << "missing"
+                                        << "File \"%1\" does not exist.";
     }
     void noFileAndFolderGiveTheEmptyState() {
-        QFETCH(bool, folder);
+        QFETCH(QString, argument);
+        QFETCH(QString, message);
         BoxRecorder boxes;
         FixtureBlocks blocks;
-        auto w = MakeMainWindow(blocks.store, folder ? QStringList{files.path()} : QStringList{});
+        const QString path = argument == "folder" ? files.path() : files.filePath("missing.txt");
+        auto w = MakeMainWindow(blocks.store, argument.isEmpty() ? QStringList{} : QStringList{path});
         QVERIFY(w);
-        QCOMPARE(w->FileName->text(), QString("No file loaded"));
-        QVERIFY(!w->TabbedNotebook1->isEnabled());
-        QCOMPARE(w->TabbedNotebook2->count(), 0);
-        QVERIFY(boxes.boxes.empty());
-        QCOMPARE(w->TabbedNotebook1->tabText(0), QString("Extension Info"));
-        QCOMPARE(w->TabbedNotebook1->tabText(1), QString("Content info"));
-        QCOMPARE(w->TabbedNotebook1->tabText(2), QString("PE Info"));
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), QString("No file loaded"));
+        QVERIFY(!Child<kx::TPageControl>(w, "pages")->isEnabled());
+        QCOMPARE(Child<QTabBar>(w, "matchTabs")->count(), 0);
+        if (message.isEmpty()) {
+            QVERIFY(boxes.boxes.empty());
+        } else {
+            QCOMPARE(int(boxes.boxes.size()), 1);
+            QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
+            QCOMPARE(boxes.boxes[0].text, message.arg(path));
+        }
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(0), QString("Extension Info"));
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(1), QString("Content info"));
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(2), QString("PE Info"));
+    }
+
+    // A wrong name typed into the open dialog says so, and the former file's
+    // values do not stay behind the disabled pages.
+    void wrongBrowseNameSaysSoAndKeepsNothing() {
+        BoxRecorder boxes;
+        FixtureBlocks blocks;
+        const QString loaded = WriteFile(files.filePath("a.txt"), "some text");
+        const QString wrong = files.filePath("no such file.txt");
+        auto w = MakeMainWindow(blocks.store, {loaded});
+        w->setOpenDialog([&](const QString&, const QString&) { return std::optional<QString>(wrong); });
+        Child<QPushButton>(w, "browseButton")->click();
+        QCOMPARE(int(boxes.boxes.size()), 1);
+        QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
+        QCOMPARE(boxes.boxes[0].text, QString("File \"%1\" does not exist.").arg(wrong));
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), QString("No file loaded"));
+        QVERIFY(!Child<kx::TPageControl>(w, "pages")->isEnabled());
+        QVERIFY(!w->currentFile().View);
+        for (kx::TMemo* m : w->findChildren<kx::TMemo*>())
+            QVERIFY2(m->memoText().isEmpty(), qPrintable(m->objectName()));
+        for (const char* name : {"sizeValue", "extensionValue", "createdValue", "modifiedValue", "accessedValue"})
+            QVERIFY2(Child<QLabel>(w, name)->text().isEmpty(), name);
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->count(), 0);
     }
 
     void emptyFileWarnsOnceAndLoadsNothing() {
@@ -99,9 +137,9 @@ private slots:
         QCOMPARE(int(boxes.boxes.size()), 1);
         QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Warning);
         QCOMPARE(boxes.boxes[0].text, QString("This file is emtpy, please select a non-emtpy file."));
-        QCOMPARE(w->FileName->text(), QString("No file loaded"));
-        QVERIFY(!w->TabbedNotebook1->isEnabled());
-        QVERIFY(!w->CurrentFile.View);
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), QString("No file loaded"));
+        QVERIFY(!Child<kx::TPageControl>(w, "pages")->isEnabled());
+        QVERIFY(!w->currentFile().View);
     }
 
     void largeFilesKeepTheirRealSize_data() {
@@ -124,10 +162,10 @@ private slots:
         f.close();
         auto w = MakeMainWindow(blocks.store, {path});
         QVERIFY(boxes.boxes.empty());
-        QVERIFY(w->CurrentFile.View);
-        QCOMPARE(qint64(w->CurrentFile.FileSize()), size);
-        QCOMPARE(qint64(w->CurrentFile.MappedSize()), mapped);
-        QVERIFY(w->TabbedNotebook1->isEnabled());
+        QVERIFY(w->currentFile().View);
+        QCOMPARE(qint64(w->currentFile().FileSize()), size);
+        QCOMPARE(qint64(w->currentFile().MappedSize()), mapped);
+        QVERIFY(Child<kx::TPageControl>(w, "pages")->isEnabled());
         QFile::remove(path);
     }
 
@@ -140,8 +178,8 @@ private slots:
         QCOMPARE(int(boxes.boxes.size()), 1);
         QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
         QVERIFY(boxes.boxes[0].text.contains(fifo));
-        QCOMPARE(w->FileName->text(), QString("No file loaded"));
-        QVERIFY(!w->TabbedNotebook1->isEnabled());
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), QString("No file loaded"));
+        QVERIFY(!Child<kx::TPageControl>(w, "pages")->isEnabled());
     }
 
     void missingDatabaseEndsTheProgramWithCodeZero_data() {
@@ -162,7 +200,8 @@ private slots:
         QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Error);
         QCOMPARE(boxes.boxes[0].text,
                  QString("Error while reading file resources, probably corrupted file, please reinstall!"));
-        QVERIFY(kx::Form1 == nullptr);  // no window is left behind
+        for (QWidget* top : QApplication::topLevelWidgets())  // no window is left behind
+            QVERIFY(!qobject_cast<kx::MainWindow*>(top));
     }
 
     void headerBlockLeftoverLinesAreDropped() {
@@ -171,8 +210,8 @@ private slots:
         for (int i = 0; i < 3 * 4 + 2; ++i) text += "line" + std::to_string(i) + "\r\n";
         blocks.add("HEADERSIGS", text);
         auto w = MakeMainWindow(blocks.store);
-        QVERIFY(w->Db.HeaderTable);
-        const kx::HeaderTableRef table(*w->Db.HeaderTable);
+        QVERIFY(w->databases().HeaderTable);
+        const kx::HeaderTableRef table(*w->databases().HeaderTable);
         QCOMPARE(table.size(), size_t(4));
         QCOMPARE(table.HeaderHexList[0], std::string_view("line0"));
         QCOMPARE(table.HeaderTypeList[3], std::string_view("line11"));
@@ -188,10 +227,10 @@ private slots:
         dropFiles(w.get(), {first, files.filePath("missing.txt"), files.path(), third});
         QCOMPARE(int(boxes.boxes.size()), 1);
         QVERIFY(boxes.boxes[0].text.startsWith("This file is emtpy"));
-        QCOMPARE(w->FileName->text(), third);
-        QVERIFY(w->CurrentFile.View);
-        QCOMPARE(QString::fromStdString(w->CurrentFile.FilePath), third);
-        QCOMPARE(w->OpenDialog1FileName, third);  // the dialog offers the dropped name next time
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), third);
+        QVERIFY(w->currentFile().View);
+        QCOMPARE(QString::fromStdString(w->currentFile().FilePath), third);
+        QCOMPARE(w->dialogFileName(), third);  // the dialog offers the dropped name next time
     }
 
     void dropsThroughTheWindowSystem_data() {
@@ -233,30 +272,31 @@ private slots:
         QCOMPARE(int(recorder.boxes.size()), boxes);
         if (boxes) QCOMPARE(recorder.boxes[0].kind, kx::MsgKind::Warning);
         if (loaded.isEmpty()) {
-            QCOMPARE(w->FileName->text(), QString("No file loaded"));
-            QVERIFY(!w->CurrentFile.View);
-            QVERIFY(!w->TabbedNotebook1->isEnabled());
+            QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), QString("No file loaded"));
+            QVERIFY(!w->currentFile().View);
+            QVERIFY(!Child<kx::TPageControl>(w, "pages")->isEnabled());
             return;
         }
         const QString path = dir.filePath(loaded);
-        QCOMPARE(w->FileName->text(), path);
-        QCOMPARE(QString::fromStdString(w->CurrentFile.FilePath), path);
-        QVERIFY(w->CurrentFile.View);
-        QCOMPARE(w->CurrentFile.IsPE(), loaded.endsWith(".exe"));
-        QCOMPARE(w->TabbedNotebook1->tabText(2), QString(loaded.endsWith(".exe") ? "PE Info" : "PE Info [Invalid PE]"));
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), path);
+        QCOMPARE(QString::fromStdString(w->currentFile().FilePath), path);
+        QVERIFY(w->currentFile().View);
+        QCOMPARE(w->currentFile().IsPE(), loaded.endsWith(".exe"));
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(2),
+                 QString(loaded.endsWith(".exe") ? "PE Info" : "PE Info [Invalid PE]"));
     }
 
     void dropOfAFolderChangesNothing() {
         FixtureBlocks blocks;
         auto w = MakeMainWindow(blocks.store);
         dropFiles(w.get(), {files.path()});
-        QCOMPARE(w->FileName->text(), QString("No file loaded"));
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), QString("No file loaded"));
         bool dialogShown = false;
-        w->OpenDialogHook = [&](const QString&, const QString&) {
+        w->setOpenDialog([&](const QString&, const QString&) {
             dialogShown = true;
             return std::optional<QString>();
-        };
-        w->Button1->click();
+        });
+        Child<QPushButton>(w, "browseButton")->click();
         QVERIFY(dialogShown);
     }
 
@@ -265,25 +305,25 @@ private slots:
         const QString a = WriteFile(files.filePath("a.txt"), "some text");
         auto w = MakeMainWindow(blocks.store, {a});
         QString offered;
-        w->OpenDialogHook = [&](const QString&, const QString& name) {
+        w->setOpenDialog([&](const QString&, const QString& name) {
             offered = name;
             return std::optional<QString>();
-        };
-        w->Button1->click();
-        QCOMPARE(w->FileName->text(), a);
-        QCOMPARE(QString::fromStdString(w->CurrentFile.FilePath), a);
-        QVERIFY(w->TabbedNotebook1->isEnabled());
+        });
+        Child<QPushButton>(w, "browseButton")->click();
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), a);
+        QCOMPARE(QString::fromStdString(w->currentFile().FilePath), a);
+        QVERIFY(Child<kx::TPageControl>(w, "pages")->isEnabled());
 
         const QString b = WriteFile(files.filePath("sub/b.txt"), "other text");
-        w->OpenDialogHook = [&](const QString&, const QString&) { return std::optional<QString>(b); };
-        w->Button1->click();
-        QCOMPARE(w->FileName->text(), b);
+        w->setOpenDialog([&](const QString&, const QString&) { return std::optional<QString>(b); });
+        Child<QPushButton>(w, "browseButton")->click();
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), b);
         QCOMPARE(QDir::currentPath(), QFileInfo(b).absolutePath());
-        w->OpenDialogHook = [&](const QString&, const QString& name) {
+        w->setOpenDialog([&](const QString&, const QString& name) {
             offered = name;
             return std::optional<QString>();
-        };
-        w->Button1->click();
+        });
+        Child<QPushButton>(w, "browseButton")->click();
         QCOMPARE(offered, b);  // the dialog keeps the last name
     }
 
@@ -295,27 +335,27 @@ private slots:
         {
             // A stored page 2 with a non-PE argument shows page 1.
             auto w = MakeMainWindow(blocks.store, {text});
-            QCOMPARE(w->TabbedNotebook1->currentIndex(), 1);
-            QCOMPARE(w->TabbedNotebook1->tabText(2), QString("PE Info [Invalid PE]"));
+            QCOMPARE(Child<kx::TPageControl>(w, "pages")->currentIndex(), 1);
+            QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(2), QString("PE Info [Invalid PE]"));
         }
         storeInfoPage(2);
         auto w = MakeMainWindow(blocks.store, {pe});
-        QCOMPARE(w->TabbedNotebook1->currentIndex(), 2);
-        QCOMPARE(w->TabbedNotebook1->tabText(2), QString("PE Info"));
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->currentIndex(), 2);
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(2), QString("PE Info"));
 
         // A non-PE file while page 2 is shown: page 1, and InfoPage 1 is stored.
-        w->wmDrop(QStringList{text});
-        QCOMPARE(w->TabbedNotebook1->currentIndex(), 1);
-        QCOMPARE(w->TabbedNotebook1->tabText(2), QString("PE Info [Invalid PE]"));
+        w->dropFiles(QStringList{text});
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->currentIndex(), 1);
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(2), QString("PE Info [Invalid PE]"));
         QCOMPARE(storedInfoPage().toInt(), 1);
 
         // The PE tab cannot be chosen now, and nothing is stored.
         storeInfoPage(1);
-        w->TabbedNotebook1->setCurrentIndex(2);
-        QCOMPARE(w->TabbedNotebook1->currentIndex(), 1);
+        Child<kx::TPageControl>(w, "pages")->setCurrentIndex(2);
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->currentIndex(), 1);
         QCOMPARE(storedInfoPage().toInt(), 1);
         // "Extension Info" is stored at once.
-        w->TabbedNotebook1->setCurrentIndex(0);
+        Child<kx::TPageControl>(w, "pages")->setCurrentIndex(0);
         QCOMPARE(storedInfoPage().toInt(), 0);
     }
 
@@ -323,15 +363,19 @@ private slots:
         // With the longest caption the third tab can have.
         FixtureBlocks blocks;
         auto w = MakeMainWindow(blocks.store, {WriteFile(files.filePath("plain.txt"), "plain")});
-        QCOMPARE(w->TabbedNotebook1->tabText(2), QString("PE Info [Invalid PE]"));
-        QTabBar* bar = w->TabbedNotebook1->tabBar();
-        const int tabsEnd = bar->mapTo(w->Panel1, bar->tabRect(2).topRight()).x();
-        QVERIFY2(w->IntegrateIntoShell->x() - tabsEnd >= 10,
-                 qPrintable(QString("tabs end at %1, the box starts at %2").arg(tabsEnd).arg(w->IntegrateIntoShell->x())));
-        QVERIFY(w->IntegrateIntoShell->geometry().right() < w->NoCoolTitleBar->x());
-        QVERIFY(w->NoCoolTitleBar->geometry().right() < w->Button7->x());
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(2), QString("PE Info [Invalid PE]"));
+        QTabBar* bar = Child<kx::TPageControl>(w, "pages")->tabBar();
+        const int tabsEnd = bar->mapTo(Child<QWidget>(w, "contentPanel"), bar->tabRect(2).topRight()).x();
+        QVERIFY2(Child<kx::TPCheck>(w, "shellEntryBox")->x() - tabsEnd >= 10,
+                 qPrintable(QString("tabs end at %1, the box starts at %2")
+                                .arg(tabsEnd)
+                                .arg(Child<kx::TPCheck>(w, "shellEntryBox")->x())));
+        QVERIFY(Child<kx::TPCheck>(w, "shellEntryBox")->geometry().right() <
+                Child<kx::TPCheck>(w, "borderedLookBox")->x());
+        QVERIFY(Child<kx::TPCheck>(w, "borderedLookBox")->geometry().right() <
+                Child<QPushButton>(w, "aboutButton")->x());
         // Each box shows its whole caption.
-        for (kx::TPCheck* box : {w->IntegrateIntoShell, w->NoCoolTitleBar}) {
+        for (kx::TPCheck* box : {Child<kx::TPCheck>(w, "shellEntryBox"), Child<kx::TPCheck>(w, "borderedLookBox")}) {
             const QRect caption = box->CaptionRect();
             QVERIFY2(caption.x() + box->fontMetrics().horizontalAdvance(box->Caption()) <= box->width(),
                      qPrintable(box->Caption()));
@@ -348,13 +392,13 @@ private slots:
             dialogSeen = qobject_cast<QFileDialog*>(dialog) != nullptr;
             dialog->close();  // cancelled, as the user would
         });
-        w->Button1Click();
+        Child<QPushButton>(w, "browseButton")->click();
         QVERIFY(dialogSeen);
         QVERIFY(!QFile::exists(configFolder + "/QtProject.conf"));
         // The program's own settings are kept where they were.
         QCOMPARE(kx::Settings::StoreLocation(), ownStore);
-        QCOMPARE(w->TabbedNotebook1->currentIndex(), 0);
-        w->TabbedNotebook1->setCurrentIndex(1);
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->currentIndex(), 0);
+        Child<kx::TPageControl>(w, "pages")->setCurrentIndex(1);
         QCOMPARE(storedInfoPage().toInt(), 1);
         QVERIFY(QFile::exists(ownStore));
     }
@@ -363,7 +407,8 @@ private slots:
         FixtureBlocks blocks;
         auto w = MakeMainWindow(blocks.store);
         QStringList texts;
-        for (QAction* a : w->PopupMenu1->actions()) texts << (a->isSeparator() ? QString("-") : a->text());
+        for (QAction* a : Child<QMenu>(w, "contextMenu")->actions())
+            texts << (a->isSeparator() ? QString("-") : a->text());
         QCOMPARE(texts, (QStringList{"&About", "-", "&Quit"}));
     }
 };

@@ -91,10 +91,18 @@ private slots:
         SeenBox seen;
         inspectNextBox(seen);
         switch (which) {
-        case 0: w->Button2Click(); break;
-        case 1: w->Button12Click(); break;
-        case 2: w->PEinfoINFO(w->CheckSumMemo); break;
-        case 3: w->PEinfoINFO(w->NumberOfSectionsMemo); break;
+            case 0:
+                emit Child<QPushButton>(w, "oepHelpButton")->clicked();
+                break;  // the page is disabled without a file
+            case 1:
+                emit Child<QPushButton>(w, "analyzeHelpButton")->clicked();
+                break;
+            case 2:
+                emit Child<kx::TMemo>(w, "checkSumField")->clicked();
+                break;
+            case 3:
+                emit Child<kx::TMemo>(w, "numberOfSectionsField")->clicked();
+                break;
         }
         QCOMPARE(seen.title, QString("Information"));
         if (!firstLine.isEmpty()) QCOMPARE(seen.text.split('\n').first(), firstLine);
@@ -110,7 +118,7 @@ private slots:
         auto w = MakeMainWindow(blocks.store);
         SeenBox seen;
         inspectNextBox(seen);
-        w->PEinfoINFO(w->ImageBaseMemo);  // one line of some 330 characters
+        emit Child<kx::TMemo>(w, "imageBaseField")->clicked();  // one line of some 330 characters
         QVERIFY(seen.text.startsWith("It's the preferred load address for the PE file."));
         QVERIFY(seen.wrappedHeight > seen.oneLineHeight);
         QVERIFY(seen.labelWidth >= 480);
@@ -183,18 +191,22 @@ private slots:
         OnNextModal([&](QWidget* box) {
             seen.title = box->windowTitle();
             seen.geometry = box->geometry();
-            windowAtThatTime = kx::Form1 ? kx::Form1->geometry() : QRect();
+            if (QWidget* window = box->parentWidget() ? box->parentWidget()->window() : nullptr)
+                windowAtThatTime = window->geometry();
             box->close();
         });
         auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         QCOMPARE(kx::RunKestrix(*app, blocks.store, {empty}, false), 0);
-        QVERIFY(kx::Form1);
+        kx::MainWindow* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<kx::MainWindow*>(top)) window = w;
+        QVERIFY(window);
         QCOMPARE(seen.title, QString("Warning"));
-        QCOMPARE(kx::Form1->geometry(), windowAtThatTime);  // the window did not move when shown
-        const QRect screen = kx::Form1->screen()->availableGeometry();
+        QCOMPARE(window->geometry(), windowAtThatTime);  // the window did not move when shown
+        const QRect screen = window->screen()->availableGeometry();
         QVERIFY(centredOn(windowAtThatTime, screen));
         QVERIFY(centredOn(seen.geometry, windowAtThatTime));
-        delete kx::Form1;
+        delete window;
     }
 };
 

@@ -42,9 +42,9 @@ private slots:
         auto w = MakeMainWindow(blocks.store, {WriteFile(home->path() + "/image.exe", image)});
         QVERIFY(w);
         kx::SetOepPluginPath(QStringLiteral(KX_GENOEP_PLUGIN));
-        w->Button5->click();
+        Child<QPushButton>(w, "oepFinderButton")->click();
         QVERIFY(boxes.boxes.empty());
-        QCOMPARE(w->OEPmemo->memoText(), expected);
+        QCOMPARE(Child<kx::TMemo>(w, "oepField")->memoText(), expected);
     }
 };
 

@@ -1,5 +1,6 @@
 // The PE Info page filled from images built in the test, the import and
 // export viewers, and the hardcore scan's worker.
+#include <QListWidget>
 #include <QtTest>
 
 #include "common/pe_builder.h"
@@ -32,9 +33,9 @@ class TestPePage : public QObject {
     std::unique_ptr<IsolatedHome> home;
     FixtureBlocks blocks;
 
-    std::unique_ptr<kx::TForm1> open(const PeImageBytes& img, const QString& name = "image.exe") {
+    std::unique_ptr<kx::MainWindow> open(const PeImageBytes& img, const QString& name = "image.exe") {
         auto w = MakeMainWindow(blocks.store, {WriteFile(home->path() + "/" + name, bytesOf(img))});
-        w->TabbedNotebook1->setCurrentIndex(2);
+        Child<kx::TPageControl>(w, "pages")->setCurrentIndex(2);
         return w;
     }
 
@@ -49,34 +50,34 @@ private slots:
         b.sections = {PeSection{"ABCDEFGH", 0x1000, 0x1000, 0x200, 0x60000020, {}, {}},
                       PeSection{std::string(".d\0t\0", 5), 0x2000, 0x800, 0x200, 0xC0000040, {}, {}}};
         auto w = open(b.Build());
-        QCOMPARE(w->TabbedNotebook1->currentIndex(), 2);
-        QCOMPARE(w->TabbedNotebook1->tabText(2), QString("PE Info"));
-        QCOMPARE(w->EntryPointRVA->memoText(), QString("00001000"));
-        QCOMPARE(w->EntryPointRAW->memoText(), QString("00000200"));
-        QCOMPARE(w->ImageBaseMemo->memoText(), QString("00400000"));
-        QCOMPARE(w->CheckSumMemo->memoText(), QString("1234ABCD"));
-        QCOMPARE(w->NumberOfSectionsMemo->memoText(), QString("00000002"));
-        QCOMPARE(w->MZHeaderMemo->memoText(), QString("00400000"));
-        QCOMPARE(w->PEHeaderMemo->memoText(), QString("00400080"));
-        QCOMPARE(w->ProcessedWith->memoText(), QString("[Test Packer 1.0]"));
-        QCOMPARE(w->ListView2->topLevelItemCount(), 15);
-        QCOMPARE(w->ListView2->topLevelItem(0)->text(0), QString("Export table"));
-        QCOMPARE(w->ListView2->topLevelItem(14)->text(0), QString("COM+ Runtime Header"));
-        QCOMPARE(w->ListView1->topLevelItemCount(), 2);
-        QCOMPARE(rowTexts(w->ListView1->topLevelItem(0)),
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->currentIndex(), 2);
+        QCOMPARE(Child<kx::TPageControl>(w, "pages")->tabText(2), QString("PE Info"));
+        QCOMPARE(Child<kx::TMemo>(w, "entryPointRvaField")->memoText(), QString("00001000"));
+        QCOMPARE(Child<kx::TMemo>(w, "entryPointRawField")->memoText(), QString("00000200"));
+        QCOMPARE(Child<kx::TMemo>(w, "imageBaseField")->memoText(), QString("00400000"));
+        QCOMPARE(Child<kx::TMemo>(w, "checkSumField")->memoText(), QString("1234ABCD"));
+        QCOMPARE(Child<kx::TMemo>(w, "numberOfSectionsField")->memoText(), QString("00000002"));
+        QCOMPARE(Child<kx::TMemo>(w, "mzHeaderField")->memoText(), QString("00400000"));
+        QCOMPARE(Child<kx::TMemo>(w, "peHeaderField")->memoText(), QString("00400080"));
+        QCOMPARE(Child<kx::TMemo>(w, "processedWithField")->memoText(), QString("[Test Packer 1.0]"));
+        QCOMPARE(Child<QTreeWidget>(w, "directoryList")->topLevelItemCount(), 15);
+        QCOMPARE(Child<QTreeWidget>(w, "directoryList")->topLevelItem(0)->text(0), QString("Export table"));
+        QCOMPARE(Child<QTreeWidget>(w, "directoryList")->topLevelItem(14)->text(0), QString("COM+ Runtime Header"));
+        QCOMPARE(Child<QTreeWidget>(w, "sectionList")->topLevelItemCount(), 2);
+        QCOMPARE(rowTexts(Child<QTreeWidget>(w, "sectionList")->topLevelItem(0)),
                  (QStringList{"ABCDEFGH", "00001000", "00001000", "00000200", "00000200", "60000020"}));
-        QCOMPARE(w->ListView1->topLevelItem(1)->text(0), QString(".d"));
-        QVERIFY(!w->SectionsTruncatedNote->isVisible());
+        QCOMPARE(Child<QTreeWidget>(w, "sectionList")->topLevelItem(1)->text(0), QString(".d"));
+        QVERIFY(!Child<QLabel>(w, "sectionsTruncatedNote")->isVisible());
     }
 
     void pe32PlusShowsItsWideImageBase() {
         PeBuilder b;
         b.pe32plus = true;
         auto w = open(b.Build());
-        QCOMPARE(w->ImageBaseMemo->memoText(), QString("0000000140000000"));
-        QCOMPARE(w->EntryPointRVA->memoText(), QString("00001000"));
-        QCOMPARE(w->ProcessedWith->memoText(), QString("Nothing found"));
-        QCOMPARE(w->ListView2->topLevelItemCount(), 15);
+        QCOMPARE(Child<kx::TMemo>(w, "imageBaseField")->memoText(), QString("0000000140000000"));
+        QCOMPARE(Child<kx::TMemo>(w, "entryPointRvaField")->memoText(), QString("00001000"));
+        QCOMPARE(Child<kx::TMemo>(w, "processedWithField")->memoText(), QString("Nothing found"));
+        QCOMPARE(Child<QTreeWidget>(w, "directoryList")->topLevelItemCount(), 15);
     }
 
     void sixteenDigitValuesStayWholeOnOneLine() {
@@ -89,34 +90,45 @@ private slots:
         wide.pe32plus = true;
         wide.imageBase = 0xFFFFFFFF00000000ULL;  // the widest digits of the page's font sit high
         auto w = open(wide.Build());
-        const QList<kx::TMemo*> sixteen = {w->ImageBaseMemo, w->MZHeaderMemo,     w->PEHeaderMemo,
-                                          w->SectionStartMemo, w->OptionalHeaderMemo, w->DirectoriesStartMemo};
+        const QList<kx::TMemo*> sixteen = {
+            Child<kx::TMemo>(w, "imageBaseField"),      Child<kx::TMemo>(w, "mzHeaderField"),
+            Child<kx::TMemo>(w, "peHeaderField"),       Child<kx::TMemo>(w, "sectionsStartField"),
+            Child<kx::TMemo>(w, "optionalHeaderField"), Child<kx::TMemo>(w, "directoriesStartField")};
         for (kx::TMemo* m : sixteen) {
             QCOMPARE(m->memoText().size(), 16);
             QVERIFY2(fits(m), qPrintable(m->objectName()));
             QVERIFY2(m->font().pointSizeF() >= 6.5, qPrintable(m->objectName()));
             QCOMPARE(m->lineWrapMode(), QTextEdit::NoWrap);
         }
-        QCOMPARE(w->PEHeaderMemo->memoText(), QString("FFFFFFFF00000080"));
+        QCOMPARE(Child<kx::TMemo>(w, "peHeaderField")->memoText(), QString("FFFFFFFF00000080"));
         // The two columns still fit the page, captions left of their boxes.
-        for (const auto& row : w->HeaderFieldRows) {
-            QVERIFY(row.leftCaption->geometry().right() < row.leftMemo->x());
-            QVERIFY(row.leftMemo->geometry().right() < row.rightCaption->x());
-            QVERIFY(row.rightCaption->geometry().right() < row.rightMemo->x());
-            QVERIFY(row.rightMemo->geometry().right() < w->Page2->width());
-            for (QLabel* c : {static_cast<QLabel*>(row.leftCaption), static_cast<QLabel*>(row.rightCaption)})
-                QVERIFY2(c->fontMetrics().horizontalAdvance(c->text()) <= c->width(), qPrintable(c->text()));
+        const char* const rows[][2] = {{"imageBase", "numberOfSections"}, {"sizeOfImage", "mzHeader"},
+                                       {"sizeOfHeaders", "peHeader"},     {"fileAlignment", "sectionsStart"},
+                                       {"checkSum", "optionalHeader"},    {"sectionAlignment", "directoriesStart"}};
+        for (const auto& row : rows) {
+            auto part = [&](const char* value, const char* kind) {
+                return Child<QWidget>(w, (std::string(value) + kind).c_str());
+            };
+            QWidget* const inOrder[] = {part(row[0], "Caption"), part(row[0], "Field"), part(row[1], "Caption"),
+                                        part(row[1], "Field")};
+            for (int i = 0; i + 1 < 4; ++i) QVERIFY(inOrder[i]->geometry().right() < inOrder[i + 1]->x());
+            QVERIFY(inOrder[3]->geometry().right() < Child<QWidget>(w, "pePage")->width());
+            for (QWidget* c : {inOrder[0], inOrder[2]}) {
+                auto* label = static_cast<QLabel*>(c);
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                         qPrintable(label->text()));
+            }
         }
 
         // A PE32 image afterwards: the page's own layout and font again.
         PeBuilder narrow;
-        w->wmDrop(QStringList{WriteFile(home->path() + "/narrow.exe", bytesOf(narrow.Build()))});
-        QCOMPARE(w->ImageBaseMemo->memoText(), QString("00400000"));
-        QCOMPARE(w->ImageBaseMemo->geometry(), QRect(434, 4, 76, 21));
-        QCOMPARE(w->MZHeaderMemo->geometry(), QRect(616, 26, 66, 21));
-        QCOMPARE(w->DirectoriesStartMemo->geometry(), QRect(616, 114, 66, 21));
+        w->dropFiles(QStringList{WriteFile(home->path() + "/narrow.exe", bytesOf(narrow.Build()))});
+        QCOMPARE(Child<kx::TMemo>(w, "imageBaseField")->memoText(), QString("00400000"));
+        QCOMPARE(Child<kx::TMemo>(w, "imageBaseField")->geometry(), QRect(434, 4, 76, 21));
+        QCOMPARE(Child<kx::TMemo>(w, "mzHeaderField")->geometry(), QRect(616, 26, 66, 21));
+        QCOMPARE(Child<kx::TMemo>(w, "directoriesStartField")->geometry(), QRect(616, 114, 66, 21));
         for (kx::TMemo* m : sixteen) {
-            QCOMPARE(m->font(), w->Page2->font());
+            QCOMPARE(m->font(), Child<QWidget>(w, "pePage")->font());
             QVERIFY(fits(m));
         }
     }
@@ -129,16 +141,18 @@ private slots:
         auto w = open(img);
         QStringList libraries, functions, functionsAfterSecondShow;
         OnNextModal([&](QWidget* modal) {
-            auto* f2 = qobject_cast<kx::TForm2*>(modal);
+            auto* f2 = qobject_cast<kx::ImportsWindow*>(modal);
             if (!f2) return;
-            for (int i = 0; i < f2->ListBox1->count(); ++i) libraries << f2->ListBox1->item(i)->text();
-            QCOMPARE(f2->ListView1->topLevelItemCount(), 0);  // nothing until a library is chosen
-            f2->ListBox1->setCurrentRow(0);
-            for (int i = 0; i < f2->ListView1->topLevelItemCount(); ++i)
-                functions << rowTexts(f2->ListView1->topLevelItem(i)).join('|');
-            f2->Button1->click();
+            for (int i = 0; i < Child<QListWidget>(f2, "libraryList")->count(); ++i)
+                libraries << Child<QListWidget>(f2, "libraryList")->item(i)->text();
+            QCOMPARE(Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(),
+                     0);  // nothing until a library is chosen
+            Child<QListWidget>(f2, "libraryList")->setCurrentRow(0);
+            for (int i = 0; i < Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(); ++i)
+                functions << rowTexts(Child<QTreeWidget>(f2, "functionList")->topLevelItem(i)).join('|');
+            Child<QPushButton>(f2, "closeButton")->click();
         });
-        w->Button3->click();
+        Child<QPushButton>(w, "viewImportsButton")->click();
         QCOMPARE(libraries, (QStringList{"KERNEL32.DLL", "KERNEL32.DLL"}));
         const auto& lib = img.layout.libraries[0];
         const QString offset0 = QString("%1").arg(lib.lookup, 8, 16, QChar('0')).toUpper();
@@ -160,16 +174,17 @@ private slots:
         auto w = open(b.Build(), "alpha.dll");
         QStringList fields, rows;
         OnNextModal([&](QWidget* modal) {
-            auto* f3 = qobject_cast<kx::TForm3*>(modal);
+            auto* f3 = qobject_cast<kx::ExportsWindow*>(modal);
             if (!f3) return;
-            fields << f3->eNOF->text() << f3->eN->text() << f3->eNON->text() << f3->eB->text();
-            for (int i = 0; i < f3->ListView1->topLevelItemCount(); ++i) {
-                QStringList r = rowTexts(f3->ListView1->topLevelItem(i));
+            for (const char* name : {"numberOfFunctionsField", "originalNameField", "numberOfNamesField", "baseField"})
+                fields << Child<QLineEdit>(f3, name)->text();
+            for (int i = 0; i < Child<QTreeWidget>(f3, "exportList")->topLevelItemCount(); ++i) {
+                QStringList r = rowTexts(Child<QTreeWidget>(f3, "exportList")->topLevelItem(i));
                 rows << r[0] + "|" + r[3] + "|" + r[4];
             }
-            f3->Button1->click();
+            Child<QPushButton>(f3, "closeButton")->click();
         });
-        w->Button6->click();
+        Child<QPushButton>(w, "viewExportsButton")->click();
         QCOMPARE(fields, (QStringList{"00000003", "alpha.dll", "00000003", "00000001"}));
         QCOMPARE(rows, (QStringList{"0003|Alpha|      X", "0001|Beta| ", "0002|Gamma| "}));
     }
@@ -191,29 +206,31 @@ private slots:
         QStringList exportRows, importRows;
         bool exportNote = true, importNote = true;
         OnNextModal([&](QWidget* modal) {
-            auto* f3 = qobject_cast<kx::TForm3*>(modal);
+            auto* f3 = qobject_cast<kx::ExportsWindow*>(modal);
             if (!f3) return;
-            for (int i = 0; i < f3->ListView1->topLevelItemCount(); ++i)
-                exportRows << rowTexts(f3->ListView1->topLevelItem(i)).join('|');
-            exportNote = f3->TruncatedNote->isVisible();
-            f3->Button1->click();
+            for (int i = 0; i < Child<QTreeWidget>(f3, "exportList")->topLevelItemCount(); ++i)
+                exportRows << rowTexts(Child<QTreeWidget>(f3, "exportList")->topLevelItem(i)).join('|');
+            exportNote = Child<QLabel>(f3, "truncatedNote")->isVisible();
+            Child<QPushButton>(f3, "closeButton")->click();
         });
-        w->Button6->click();
+        Child<QPushButton>(w, "viewExportsButton")->click();
         QCOMPARE(exportRows.size(), 3);
         QVERIFY2(exportRows[0].startsWith("0001|00001010|"), qPrintable(exportRows[0]));
         QCOMPARE(exportRows[1], QString("0002|00900000|-|NoSection| "));
         QCOMPARE(exportRows[2], QString("0006|-|-|Lost| "));
         QVERIFY(!exportNote);  // every name was read
         OnNextModal([&](QWidget* modal) {
-            auto* f2 = qobject_cast<kx::TForm2*>(modal);
+            auto* f2 = qobject_cast<kx::ImportsWindow*>(modal);
             if (!f2) return;
-            f2->ListBox1->setCurrentRow(0);
-            for (int i = 0; i < f2->ListView1->topLevelItemCount(); ++i)
-                importRows << rowTexts(f2->ListView1->topLevelItem(i)).mid(1).join('|');  // without the thunk offset
-            importNote = f2->TruncatedNote->isVisible();
-            f2->Button1->click();
+            Child<QListWidget>(f2, "libraryList")->setCurrentRow(0);
+            for (int i = 0; i < Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(); ++i)
+                importRows << rowTexts(Child<QTreeWidget>(f2, "functionList")->topLevelItem(i))
+                                  .mid(1)
+                                  .join('|');  // without the thunk offset
+            importNote = Child<QLabel>(f2, "truncatedNote")->isVisible();
+            Child<QPushButton>(f2, "closeButton")->click();
         });
-        w->Button3->click();
+        Child<QPushButton>(w, "viewImportsButton")->click();
         QCOMPARE(importRows.size(), 2);
         QVERIFY2(importRows[0].endsWith("|01A2|ExitProcess"), qPrintable(importRows[0]));
         QCOMPARE(importRows[1], QString("7FFFFFF0|-|-"));  // no name, so no hint either
@@ -225,28 +242,28 @@ private slots:
     void imageDamageIsNotedUnderTheHeaderValues() {
         PeBuilder whole;
         auto w = open(whole.Build());
-        QVERIFY(w->ImageIssuesNote->isHidden());
+        QVERIFY(Child<QLabel>(w, "imageIssuesNote")->isHidden());
 
         PeBuilder lost;
         lost.entryPoint = 0x00F00000;
         w = open(lost.Build(), "lost.exe");
-        QVERIFY(!w->ImageIssuesNote->isHidden());
-        QCOMPARE(w->ImageIssuesNote->text(), QString("(entry point lies in no section)"));
-        QCOMPARE(w->EntryPointRAW->memoText(), QString("-"));
+        QVERIFY(!Child<QLabel>(w, "imageIssuesNote")->isHidden());
+        QCOMPARE(Child<QLabel>(w, "imageIssuesNote")->text(), QString("(entry point lies in no section)"));
+        QCOMPARE(Child<kx::TMemo>(w, "entryPointRawField")->memoText(), QString("-"));
 
         const PeImageBytes img = whole.Build();
         PeImageBytes cut = img;
         cut.Resize(img.layout.dataDirectories + 8);
         w = open(cut, "cut.exe");
-        QVERIFY2(w->ImageIssuesNote->text().startsWith("(headers reach past the end of the file"),
-                 qPrintable(w->ImageIssuesNote->text()));
-        QVERIFY(!w->SectionsTruncatedNote->isHidden());
+        QVERIFY2(Child<QLabel>(w, "imageIssuesNote")->text().startsWith("(headers reach past the end of the file"),
+                 qPrintable(Child<QLabel>(w, "imageIssuesNote")->text()));
+        QVERIFY(!Child<QLabel>(w, "sectionsTruncatedNote")->isHidden());
     }
 
     void viewExportsWithoutATableSaysSo() {
         BoxRecorder boxes;
         auto w = open(PeBuilder().Build());
-        w->Button6->click();  // would block on the modal window if it opened
+        Child<QPushButton>(w, "viewExportsButton")->click();  // would block on the modal window if it opened
         QCOMPARE(int(boxes.boxes.size()), 1);
         QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Information);
         QCOMPARE(boxes.boxes[0].text, QString("This PE file has no export table."));
@@ -257,13 +274,14 @@ private slots:
         PeBuilder b;
         b.entryCode = {0x90, 0x90, 0x60, 0xE8, 0x00, 0x00, 0x00, 0x00, 0x5D};  // the stub two bytes in
         auto w = open(b.Build());
-        QCOMPARE(w->ProcessedWith->memoText(), QString("Nothing found"));
-        w->Button9->click();
-        QCOMPARE(w->Button9->text(), QString("Searching ..."));
-        QVERIFY(!w->Button9->isEnabled());
+        QCOMPARE(Child<kx::TMemo>(w, "processedWithField")->memoText(), QString("Nothing found"));
+        Child<QPushButton>(w, "hardcoreScanButton")->click();
+        QCOMPARE(Child<QPushButton>(w, "hardcoreScanButton")->text(), QString("Searching ..."));
+        QVERIFY(!Child<QPushButton>(w, "hardcoreScanButton")->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(int(boxes.boxes.size()), 1, 10000);
-        QCOMPARE(w->Button9->text(), QString("Hardcore packer/cryptor/compressor detection"));
-        QVERIFY(w->Button9->isEnabled());
+        QCOMPARE(Child<QPushButton>(w, "hardcoreScanButton")->text(),
+                 QString("Hardcore packer/cryptor/compressor detection"));
+        QVERIFY(Child<QPushButton>(w, "hardcoreScanButton")->isEnabled());
         QVERIFY2(boxes.boxes[0].text.startsWith("[Test Packer 1.0] --> Signature length: 7 characters.\r\n"),
                  qPrintable(boxes.boxes[0].text));
     }
@@ -274,11 +292,11 @@ private slots:
         b.entryCode = kPackerStub;
         const QString first = WriteFile(home->path() + "/first.exe", bytesOf(b.Build()));
         auto w = MakeMainWindow(blocks.store, {first});
-        w->Button9->click();
-        w->wmDrop(QStringList{WriteFile(home->path() + "/second.txt", "plain text")});
+        Child<QPushButton>(w, "hardcoreScanButton")->click();
+        w->dropFiles(QStringList{WriteFile(home->path() + "/second.txt", "plain text")});
         QTRY_COMPARE_WITH_TIMEOUT(int(boxes.boxes.size()), 1, 10000);
         QVERIFY2(boxes.boxes[0].text.startsWith(first + "\r[Test Packer 1.0]"), qPrintable(boxes.boxes[0].text));
-        QVERIFY(w->Button9->isEnabled());
+        QVERIFY(Child<QPushButton>(w, "hardcoreScanButton")->isEnabled());
     }
 
     void closingTheWindowDuringAScanEndsCleanly() {
@@ -286,7 +304,7 @@ private slots:
         PeBuilder b;
         b.entryCode = kPackerStub;
         auto w = open(b.Build());
-        w->Button9->click();
+        Child<QPushButton>(w, "hardcoreScanButton")->click();
         w.reset();  // must neither hang nor show a box for a window that is gone
         QVERIFY(boxes.boxes.empty());
     }

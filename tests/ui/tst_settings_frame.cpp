@@ -17,6 +17,7 @@
 #include "ui/skinned_frame.h"
 
 using namespace kx;
+using kxtest::Child;
 
 namespace {
 
@@ -36,30 +37,32 @@ struct Env {
         QFile f(store());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    std::unique_ptr<TForm1> start(const QStringList& args = {}) { return kxtest::MakeMainWindow(blocks.store, args); }
+    std::unique_ptr<MainWindow> start(const QStringList& args = {}) {
+        return kxtest::MakeMainWindow(blocks.store, args);
+    }
 };
 
-QWidget* framePart(TForm1& w, const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }
+QWidget* framePart(MainWindow& w, const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }
 
-bool skinnedLook(TForm1& w) {
-    return w.size() == QSize(711, 437) && w.Panel1->pos() == QPoint(10, 28) && w.Label34->isVisible() &&
-           framePart(w, "TL")->isVisible() && framePart(w, "BC")->isVisible() &&
+bool skinnedLook(MainWindow& w) {
+    return w.size() == QSize(711, 437) && Child<QWidget>(w, "contentPanel")->pos() == QPoint(10, 28) &&
+           w.frame()->caption()->isVisible() && framePart(w, "TL")->isVisible() && framePart(w, "BC")->isVisible() &&
            w.windowType() != Qt::Tool && !w.mask().isEmpty();
 }
 
-bool borderedLook(TForm1& w) {
+bool borderedLook(MainWindow& w) {
     // The inside is the content panel, with no empty band beside or under it.
-    return w.size() == QSize(695, 401) && w.Panel1->geometry() == w.rect() && !w.Label34->isVisible() &&
-           !framePart(w, "TL")->isVisible() && !framePart(w, "xn")->isVisible() && w.windowType() == Qt::Tool &&
-           w.mask().isEmpty();
+    return w.size() == QSize(695, 401) && Child<QWidget>(w, "contentPanel")->geometry() == w.rect() &&
+           !w.frame()->caption()->isVisible() && !framePart(w, "TL")->isVisible() && !framePart(w, "xn")->isVisible() &&
+           w.windowType() == Qt::Tool && w.mask().isEmpty();
 }
 
 // Drops `path` on the window the way the windowing system delivers it.
-void dropFile(TForm1& w, const QString& path) {
+void dropFile(MainWindow& w, const QString& path) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     QWindow* win = w.windowHandle();
-    const QPointF at = QPointF(w.Panel1->geometry().center());
+    const QPointF at = QPointF(Child<QWidget>(w, "contentPanel")->geometry().center());
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(win, &enter);
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -110,10 +113,10 @@ void SettingsFrameTest::firstStartOnCleanConfiguration() {
     QVERIFY(w);
     // Showing page 0 passes the page rule, which stores it.
     QCOMPARE(env.storeText(), QByteArray("[General]\nInfoPage=0\nWindowsStyledBorder=0\n"));
-    QCOMPARE(w->TabbedNotebook1->currentIndex(), 0);
+    QCOMPARE(Child<kx::TPageControl>(w, "pages")->currentIndex(), 0);
     QVERIFY(skinnedLook(*w));
-    QVERIFY(!w->NoCoolTitleBar->Checked());
-    QVERIFY(!w->IntegrateIntoShell->Checked());
+    QVERIFY(!Child<kx::TPCheck>(w, "borderedLookBox")->Checked());
+    QVERIFY(!Child<kx::TPCheck>(w, "shellEntryBox")->Checked());
     QVERIFY(!framePart(*w, "xs")->isVisible());
     QVERIFY(!framePart(*w, "xc")->isVisible());
     QVERIFY(env.boxes.boxes.empty());
@@ -151,8 +154,8 @@ void SettingsFrameTest::storedValuesAtStartUp() {
     kxtest::WriteFile(env.store(), stored);
     auto w = env.start();
     QVERIFY(w);
-    QCOMPARE(w->TabbedNotebook1->currentIndex(), page);
-    QCOMPARE(w->NoCoolTitleBar->Checked(), bordered);
+    QCOMPARE(Child<kx::TPageControl>(w, "pages")->currentIndex(), page);
+    QCOMPARE(Child<kx::TPCheck>(w, "borderedLookBox")->Checked(), bordered);
     QVERIFY(bordered ? borderedLook(*w) : skinnedLook(*w));
     QCOMPARE(env.storeText(), after);
     QVERIFY(env.boxes.boxes.empty());
@@ -166,11 +169,11 @@ void SettingsFrameTest::unwritableStoreReportedOnce() {
     auto w = env.start({file});
     QVERIFY(w);
     // Start-up went on to the end: the file was analysed.
-    QCOMPARE(w->FileName->text(), file);
+    QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), file);
     // Every further write fails as well; only the first failure is shown.
-    QTest::mouseClick(w->NoCoolTitleBar, Qt::LeftButton);
-    QTest::mouseClick(w->NoCoolTitleBar, Qt::LeftButton);
-    w->TabbedNotebook1->setCurrentIndex(1);
+    QTest::mouseClick(Child<kx::TPCheck>(w, "borderedLookBox"), Qt::LeftButton);
+    QTest::mouseClick(Child<kx::TPCheck>(w, "borderedLookBox"), Qt::LeftButton);
+    Child<kx::TPageControl>(w, "pages")->setCurrentIndex(1);
     QCOMPARE(env.boxes.boxes.size(), std::size_t(1));
     const kxtest::ShownBox& box = env.boxes.boxes[0];
     QCOMPARE(box.kind, MsgKind::Warning);
@@ -185,15 +188,15 @@ void SettingsFrameTest::switchingStylesBackAndForth() {
     w->move(123, 77);
     const QPoint place = w->pos();
 
-    QTest::mouseClick(w->NoCoolTitleBar, Qt::LeftButton);
-    QVERIFY(w->NoCoolTitleBar->Checked());
+    QTest::mouseClick(Child<kx::TPCheck>(w, "borderedLookBox"), Qt::LeftButton);
+    QVERIFY(Child<kx::TPCheck>(w, "borderedLookBox")->Checked());
     QVERIFY(borderedLook(*w));
     QCOMPARE(w->pos(), place);
     QVERIFY(w->isVisible());
     QCOMPARE(Settings::ReadWindowsStyledBorder(), std::optional<std::uint32_t>(1));
 
-    QTest::mouseClick(w->NoCoolTitleBar, Qt::LeftButton);
-    QVERIFY(!w->NoCoolTitleBar->Checked());
+    QTest::mouseClick(Child<kx::TPCheck>(w, "borderedLookBox"), Qt::LeftButton);
+    QVERIFY(!Child<kx::TPCheck>(w, "borderedLookBox")->Checked());
     QVERIFY(skinnedLook(*w));
     QVERIFY(!framePart(*w, "xs")->isVisible());
     QVERIFY(!framePart(*w, "xc")->isVisible());
@@ -202,13 +205,13 @@ void SettingsFrameTest::switchingStylesBackAndForth() {
     QCOMPARE(Settings::ReadWindowsStyledBorder(), std::optional<std::uint32_t>(0));
     // Round trips do not wander.
     for (int i = 0; i < 3; ++i) {
-        QTest::mouseClick(w->NoCoolTitleBar, Qt::LeftButton);
+        QTest::mouseClick(Child<kx::TPCheck>(w, "borderedLookBox"), Qt::LeftButton);
         QCOMPARE(w->pos(), place);
-        QTest::mouseClick(w->NoCoolTitleBar, Qt::LeftButton);
+        QTest::mouseClick(Child<kx::TPCheck>(w, "borderedLookBox"), Qt::LeftButton);
         QCOMPARE(w->geometry().topLeft(), place);
     }
     // A right click is not a press of the box.
-    QTest::mouseClick(w->NoCoolTitleBar, Qt::RightButton);
+    QTest::mouseClick(Child<kx::TPCheck>(w, "borderedLookBox"), Qt::RightButton);
     QVERIFY(skinnedLook(*w));
 }
 
@@ -227,11 +230,11 @@ void SettingsFrameTest::droppingAfterSwitches() {
     if (!stored.isEmpty()) kxtest::WriteFile(env.store(), stored);
     auto w = env.start();
     QVERIFY(w);
-    for (int i = 0; i < switches; ++i) QTest::mouseClick(w->NoCoolTitleBar, Qt::LeftButton);
+    for (int i = 0; i < switches; ++i) QTest::mouseClick(Child<kx::TPCheck>(w, "borderedLookBox"), Qt::LeftButton);
     const QString file = kxtest::WriteFile(env.home.path() + "/dropped file.txt", "hello");
     dropFile(*w, file);
-    QCOMPARE(w->FileName->text(), file);
-    QCOMPARE(w->CurrentFile.FileSize(), std::uint64_t(5));
+    QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), file);
+    QCOMPARE(w->currentFile().FileSize(), std::uint64_t(5));
 }
 
 void SettingsFrameTest::keyColourCornersAndPaintOrder_data() {
@@ -245,7 +248,7 @@ void SettingsFrameTest::keyColourCornersAndPaintOrder_data() {
     QTest::newRow("main: right of it") << false << QPoint(705, 0) << "TR";
     QTest::newRow("main: TC over TR") << false << QPoint(679, 1) << "TC";
     QTest::newRow("main: close button") << false << QPoint(690, 10) << "xn";
-    QTest::newRow("main: caption") << false << QPoint(300, 10) << "Label34";
+    QTest::newRow("main: caption") << false << QPoint(300, 10) << "captionLabel";
     QTest::newRow("main: L over BLcon") << false << QPoint(2, 428) << "L";
     QTest::newRow("main: BRcon over R") << false << QPoint(708, 428) << "BRcon";
     QTest::newRow("main: BL over BC") << false << QPoint(27, 433) << "BL";
@@ -256,7 +259,7 @@ void SettingsFrameTest::keyColourCornersAndPaintOrder_data() {
     QTest::newRow("about: L over TL") << true << QPoint(2, 24) << "L";
     QTest::newRow("about: BLcon over L") << true << QPoint(2, 278) << "BLcon";
     QTest::newRow("about: BR over BC") << true << QPoint(472, 283) << "BR";
-    QTest::newRow("about: caption") << true << QPoint(200, 10) << "Label3";
+    QTest::newRow("about: caption") << true << QPoint(200, 10) << "captionLabel";
 }
 
 void SettingsFrameTest::keyColourCornersAndPaintOrder() {
@@ -287,7 +290,7 @@ void SettingsFrameTest::rightButtonDoesNotDrag() {
     for (int x = 60; x <= 100; x += 10) QTest::mouseMove(tc, QPoint(x, 10));
     QTest::mouseRelease(tc, Qt::RightButton, {}, QPoint(100, 10));
     QCOMPARE(w->pos(), QPoint(200, 150));
-    QVERIFY(!w->Frame->Dragging);
+    QVERIFY(!w->frame()->Dragging);
 }
 
 void SettingsFrameTest::dragFollowsThePointer_data() {
@@ -313,11 +316,11 @@ void SettingsFrameTest::dragFollowsThePointer() {
     QVERIFY(w);
     QWidget* win = w.get();
     if (about) {
-        win = aboutt;
-        aboutt->show();
-        QVERIFY(QTest::qWaitForWindowExposed(aboutt));
+        win = w->aboutWindow();
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win));
     }
-    TSkinnedFrame* frame = about ? aboutt->Frame : w->Frame;
+    TSkinnedFrame* frame = about ? w->aboutWindow()->frame() : w->frame();
     win->move(300, 250);
     const QPoint start = win->pos();
     const QPoint pressedAt = start + grip;
@@ -337,7 +340,7 @@ void SettingsFrameTest::dragFollowsThePointer() {
     // After the release, moves over the title bar do not move the window.
     sendPointer(win, QEvent::MouseMove, pressedAt + travel + QPoint(5, 3), {});
     QCOMPARE(win->pos(), start + travel);
-    if (about) aboutt->hide();
+    if (about) win->hide();
 }
 
 void SettingsFrameTest::releaseOutsideTheTitleBarEndsTheDrag() {
@@ -347,10 +350,10 @@ void SettingsFrameTest::releaseOutsideTheTitleBarEndsTheDrag() {
     // Through the window, so the pointer grab of the pressed part is at work.
     QWindow* win = w->windowHandle();
     QTest::mousePress(win, Qt::LeftButton, {}, QPoint(300, 10));
-    QVERIFY(w->Frame->Dragging);
+    QVERIFY(w->frame()->Dragging);
     QTest::mouseMove(win, QPoint(300, 200));
     QTest::mouseRelease(win, Qt::LeftButton, {}, QPoint(300, 200));
-    QVERIFY(!w->Frame->Dragging);
+    QVERIFY(!w->frame()->Dragging);
 }
 
 void SettingsFrameTest::hoverLookClearedOverBrowse() {
@@ -362,7 +365,7 @@ void SettingsFrameTest::hoverLookClearedOverBrowse() {
     // xs has no move handler of its own: the look stays over it.
     QTest::mouseMove(framePart(*w, "xs"), QPoint(10, 9));
     QVERIFY(framePart(*w, "xs")->isVisible());
-    QTest::mouseMove(w->Button1, QPoint(10, 10));
+    QTest::mouseMove(Child<QPushButton>(w, "browseButton"), QPoint(10, 10));
     QVERIFY(!framePart(*w, "xs")->isVisible());
     // A move over the title bar clears it too.
     QTest::mouseMove(framePart(*w, "xn"), QPoint(9, 9));

@@ -15,6 +15,7 @@
 #include "ui/main.h"
 
 using namespace kx;
+using kxtest::Child;
 
 namespace {
 
@@ -90,12 +91,12 @@ struct WindowEnv {
     kxtest::IsolatedHome home;
     kxtest::BoxRecorder boxes;
     kxtest::FixtureBlocks blocks;
-    std::unique_ptr<TForm1> start(const QString& exe) {
+    std::unique_ptr<MainWindow> start(const QString& exe) {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + "/.config");
         kx::PrepareApplication();
-        auto w = std::make_unique<TForm1>(blocks.store);
-        w->ExecutablePath = exe;
-        if (!w->FormCreate({})) return nullptr;
+        auto w = std::make_unique<MainWindow>(blocks.store);
+        w->setExecutablePath(exe);
+        if (!w->start({})) return nullptr;
         w->show();
         return w;
     }
@@ -255,14 +256,14 @@ void ShellEntryTest::checkingAndUncheckingTheBox() {
     WindowEnv env;
     auto w = env.start(kNastyExe);
     QVERIFY(w);
-    QVERIFY(!w->IntegrateIntoShell->Checked());
+    QVERIFY(!Child<kx::TPCheck>(w, "shellEntryBox")->Checked());
 
-    QTest::mouseClick(w->IntegrateIntoShell, Qt::LeftButton);
-    QVERIFY(w->IntegrateIntoShell->Checked());
+    QTest::mouseClick(Child<kx::TPCheck>(w, "shellEntryBox"), Qt::LeftButton);
+    QVERIFY(Child<kx::TPCheck>(w, "shellEntryBox")->Checked());
     for (const ShellEntryFile& f : ShellEntryFiles(kNastyExe)) QCOMPARE(readAll(f.path), f.text);
 
-    QTest::mouseClick(w->IntegrateIntoShell, Qt::LeftButton);
-    QVERIFY(!w->IntegrateIntoShell->Checked());
+    QTest::mouseClick(Child<kx::TPCheck>(w, "shellEntryBox"), Qt::LeftButton);
+    QVERIFY(!Child<kx::TPCheck>(w, "shellEntryBox")->Checked());
     QVERIFY(!ShellEntryExists());
     QVERIFY(env.boxes.boxes.empty());
 }
@@ -277,7 +278,7 @@ void ShellEntryTest::startUpRefreshesAfterAMove() {
 
     auto w = env.start(newExe);
     QVERIFY(w);
-    QVERIFY(w->IntegrateIntoShell->Checked());
+    QVERIFY(Child<kx::TPCheck>(w, "shellEntryBox")->Checked());
     for (const ShellEntryFile& f : ShellEntryFiles(newExe)) {
         const QByteArray text = readAll(f.path);
         QCOMPARE(text, f.text);
@@ -290,7 +291,7 @@ void ShellEntryTest::startUpWithoutEntryWritesNothing() {
     WindowEnv env;
     auto w = env.start(kPlainExe);
     QVERIFY(w);
-    QVERIFY(!w->IntegrateIntoShell->Checked());
+    QVERIFY(!Child<kx::TPCheck>(w, "shellEntryBox")->Checked());
     QVERIFY(!QFileInfo::exists(env.home.path() + "/.local/share"));
 }
 
@@ -302,8 +303,8 @@ void ShellEntryTest::unwritableDataFolder() {
     kxtest::WriteFile(env.home.path() + "/blocked", "file");
     qputenv("XDG_DATA_HOME", QFile::encodeName(env.home.path() + "/blocked/share"));
 
-    QTest::mouseClick(w->IntegrateIntoShell, Qt::LeftButton);
-    QVERIFY(!w->IntegrateIntoShell->Checked());
+    QTest::mouseClick(Child<kx::TPCheck>(w, "shellEntryBox"), Qt::LeftButton);
+    QVERIFY(!Child<kx::TPCheck>(w, "shellEntryBox")->Checked());
     QCOMPARE(env.boxes.boxes.size(), std::size_t(1));
     QCOMPARE(env.boxes.boxes[0].kind, MsgKind::Warning);
     QVERIFY2(env.boxes.boxes[0].text.contains(env.home.path() + "/blocked/share/applications"), qPrintable(env.boxes.boxes[0].text));

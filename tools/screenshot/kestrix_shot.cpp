@@ -7,11 +7,13 @@
 // NAME is main (the default), imports, exports, sections or about.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 
-#include "core/blocks.h"
 #include "controls/LedScreen.h"
+#include "core/blocks.h"
 #include "data/builtin_blocks.h"
 #include "ui/about_form.h"
 #include "ui/app_start.h"
@@ -41,40 +43,44 @@ int main(int argc, char** argv) {
     }
     kx::RegisterBuiltinBlocks(kx::BuiltinBlocks());
     kx::PrepareApplication();
-    kx::TForm1 w(kx::BuiltinBlocks());
-    if (!w.FormCreate(pos.mid(1))) return 1;
-    kx::CreateOtherWindows(&w);
+    kx::MainWindow w(kx::BuiltinBlocks());
+    if (!w.start(pos.mid(1))) return 1;
+    w.createOtherWindows();
     w.show();
     QWidget* target = &w;
     const QString which = p.value(window);
+    const kx::PeAnalysis* pe = w.currentFile().IsPE() ? &w.currentFile().Analysis->Pe->Analysis : nullptr;
     if (which == "imports") {
-        if (w.CurrentFile.IsPE()) kx::Form2->Imports = &w.CurrentFile.Analysis->Pe->Analysis.Imports;
-        kx::Form2->show();
-        kx::Form2->ListBox1->setCurrentRow(0);
-        target = kx::Form2;
+        kx::ImportsWindow* imports = w.importsWindow();
+        if (pe) imports->setImports(&pe->Imports);
+        imports->show();
+        if (auto* libraries = imports->findChild<QListWidget*>(QStringLiteral("libraryList")))
+            libraries->setCurrentRow(0);
+        target = imports;
     } else if (which == "exports") {
-        if (w.CurrentFile.IsPE()) {
-            kx::Form3->Exports = &w.CurrentFile.Analysis->Pe->Analysis.Exports;
-            kx::Form3->Sections = &w.CurrentFile.Analysis->Pe->Analysis.Image.SectionList;
-        }
-        kx::Form3->show();
-        target = kx::Form3;
+        kx::ExportsWindow* exports = w.exportsWindow();
+        if (pe) exports->setExports(&pe->Exports, &pe->Image.SectionList);
+        exports->show();
+        target = exports;
     } else if (which == "sections") {
-        const std::vector<kx::SectionInfo> none;
-        const auto& sections = w.CurrentFile.IsPE() ? w.CurrentFile.Analysis->Pe->Analysis.Image.SectionList : none;
-        kx::Form4->ShowCharacteristics(sections.empty() ? 0 : sections.front().Characteristics);
-        kx::Form4->show();
-        target = kx::Form4;
+        kx::SectionFlagsWindow* flags = w.sectionFlagsWindow();
+        flags->showCharacteristics(pe && !pe->Image.SectionList.empty() ? pe->Image.SectionList.front().Characteristics
+                                                                        : 0);
+        flags->show();
+        target = flags;
     } else if (which == "about") {
-        kx::aboutt->show();
+        kx::AboutWindow* about = w.aboutWindow();
+        about->show();
         // The LED sign's own timer is stopped and its effects run to the end,
         // so the picture shows the product's name in place.
-        kx::aboutt->Led->Timer()->stop();
-        while (kx::aboutt->Led->EffectRunning()) kx::aboutt->Led->Tick();
-        target = kx::aboutt;
+        if (auto* led = about->findChild<kx::TLedScreen*>(QStringLiteral("ledSign"))) {
+            led->Timer()->stop();
+            while (led->EffectRunning()) led->Tick();
+        }
+        target = about;
     }
     const int n = p.value(page).toInt();
-    if (n >= 0) w.TabbedNotebook1->setCurrentIndex(n);
+    if (auto* pages = w.findChild<QTabWidget*>(QStringLiteral("pages")); pages && n >= 0) pages->setCurrentIndex(n);
     int rc = 0;
     QTimer::singleShot(p.value(settle).toInt(), [&] {
         if (!target->grab().save(pos.first())) {

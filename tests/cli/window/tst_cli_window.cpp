@@ -64,25 +64,26 @@ private slots:
         BoxRecorder boxes;
         auto w = MakeMainWindow(kxcli::BuiltinStore(), {path});
         QVERIFY(w);
-        QVERIFY(w->CurrentFile.View);
+        QVERIFY(w->currentFile().View);
         const QStringList lines = reportLines(path);
         QVERIFY2(!lines.isEmpty(), "no report");
         QCOMPARE(lines.first(), "File: " + path);
 
         // Extension Info: every tab of the strip (an entry's caption or the
         // single tab that says why there is none), and the first entry's memos.
-        QVERIFY(w->ExtsTabPages->count() > 0);
-        for (int i = 0; i < w->ExtsTabPages->count(); ++i) {
-            const QString caption = w->ExtsTabPages->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        QVERIFY(Child<QTabBar>(w, "meaningTabs")->count() > 0);
+        for (int i = 0; i < Child<QTabBar>(w, "meaningTabs")->count(); ++i) {
+            const QString caption =
+                Child<QTabBar>(w, "meaningTabs")->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&"));
             QVERIFY2(lines.contains("  " + caption), qPrintable(caption));
         }
         const std::pair<const char*, kx::TMemo*> memos[] = {
-            {"     MIME Type: ", w->MIME},
-            {"     File Classification: ", w->FileClassification},
-            {"     Identifying Characters: ", w->IdentifyingChrs},
-            {"     Program ID: ", w->ProgramID},
+            {"     MIME Type: ", Child<kx::TMemo>(w, "mimeField")},
+            {"     File Classification: ", Child<kx::TMemo>(w, "classificationField")},
+            {"     Identifying Characters: ", Child<kx::TMemo>(w, "identifyingCharsField")},
+            {"     Program ID: ", Child<kx::TMemo>(w, "programIdField")},
         };
-        if (!w->ExtensionInfo().Entries.empty())
+        if (!w->extensionInfo().Entries.empty())
             for (const auto& [caption, memo] : memos) {
                 const QString first = memo->memoText().section(QLatin1Char('\n'), 0, 0);
                 QVERIFY2(lines.contains(QString::fromLatin1(caption) + first), qPrintable(caption + first));
@@ -90,52 +91,54 @@ private slots:
 
         // Content info
         const std::pair<const char*, QString> content[] = {
-            {"  Size: ", w->FileSizeEdit->text()},
-            {"  Created: ", w->created_memo->text()},
-            {"  Modified: ", w->modified_memo->text()},
-            {"  Accessed: ", w->accessed_memo->text()},
-            {"  First 16 bytes (HEX): ", w->First16HEX->text()},
-            {"  First 16 bytes (ASCII): ", w->First16ASCII->text()},
+            {"  Size: ", Child<QLabel>(w, "sizeValue")->text()},
+            {"  Created: ", Child<QLabel>(w, "createdValue")->text()},
+            {"  Modified: ", Child<QLabel>(w, "modifiedValue")->text()},
+            {"  Accessed: ", Child<QLabel>(w, "accessedValue")->text()},
+            {"  First 16 bytes (HEX): ", Child<QLineEdit>(w, "firstBytesHexEdit")->text()},
+            {"  First 16 bytes (ASCII): ", Child<QLineEdit>(w, "firstBytesTextEdit")->text()},
         };
         for (const auto& [caption, value] : content)
             QVERIFY2(lines.contains(QString::fromLatin1(caption) + value),
                      qPrintable(QString::fromLatin1(caption) + value));
         // The extension label is filled by the extension lookup; until the
         // window has run one, it holds its initial blanks.
-        if (!w->ExtensMemo->text().trimmed().isEmpty() || w->ExtensMemo->text().isEmpty())
-            QVERIFY2(lines.contains("  Extension: " + w->ExtensMemo->text()), qPrintable(w->ExtensMemo->text()));
+        if (!Child<QLabel>(w, "extensionValue")->text().trimmed().isEmpty() ||
+            Child<QLabel>(w, "extensionValue")->text().isEmpty())
+            QVERIFY2(lines.contains("  Extension: " + Child<QLabel>(w, "extensionValue")->text()),
+                     qPrintable(Child<QLabel>(w, "extensionValue")->text()));
         const QString type = QStringLiteral("  Content type: %1 Text / ASCII  %2 Binary")
-                                 .arg(w->content_text->Checked() ? "[x]" : "[ ]",
-                                      w->content_binary->Checked() ? "[x]" : "[ ]");
+                                 .arg(Child<kx::TPCheck>(w, "textContentBox")->Checked() ? "[x]" : "[ ]",
+                                      Child<kx::TPCheck>(w, "binaryContentBox")->Checked() ? "[x]" : "[ ]");
         QVERIFY2(lines.contains(type), qPrintable(type));
 
         // PE Info, only for PE images
         QCOMPARE(lines.contains(QStringLiteral("PE Info (PE32)")) || lines.contains(QStringLiteral("PE Info (PE32+)")),
-                 w->CurrentFile.IsPE());
-        if (!w->CurrentFile.IsPE()) return;
+                 w->currentFile().IsPE());
+        if (!w->currentFile().IsPE()) return;
         const std::pair<const char*, kx::TMemo*> pe[] = {
-            {"  Processed with: ", w->ProcessedWith},
-            {"    RVA (Relative Virtual Address): ", w->EntryPointRVA},
-            {"    RAW (File Offset): ", w->EntryPointRAW},
-            {"  ImageBase: ", w->ImageBaseMemo},
-            {"  SizeOfImage: ", w->SizeOfImageMemo},
-            {"  SizeOfHeaders: ", w->SizeOfHeadersMemo},
-            {"  FileAlignment: ", w->FileAlignmentMemo},
-            {"  CheckSum: ", w->CheckSumMemo},
-            {"  SectionAlignment: ", w->SectionAlignmentMemo},
-            {"  NumberOfSections: ", w->NumberOfSectionsMemo},
-            {"  MZHeader: ", w->MZHeaderMemo},
-            {"  PEHeader: ", w->PEHeaderMemo},
-            {"  OptionalHeader: ", w->OptionalHeaderMemo},
-            {"  DirectoriesStart: ", w->DirectoriesStartMemo},
-            {"  SectionsStart: ", w->SectionStartMemo},
+            {"  Processed with: ", Child<kx::TMemo>(w, "processedWithField")},
+            {"    RVA (Relative Virtual Address): ", Child<kx::TMemo>(w, "entryPointRvaField")},
+            {"    RAW (File Offset): ", Child<kx::TMemo>(w, "entryPointRawField")},
+            {"  ImageBase: ", Child<kx::TMemo>(w, "imageBaseField")},
+            {"  SizeOfImage: ", Child<kx::TMemo>(w, "sizeOfImageField")},
+            {"  SizeOfHeaders: ", Child<kx::TMemo>(w, "sizeOfHeadersField")},
+            {"  FileAlignment: ", Child<kx::TMemo>(w, "fileAlignmentField")},
+            {"  CheckSum: ", Child<kx::TMemo>(w, "checkSumField")},
+            {"  SectionAlignment: ", Child<kx::TMemo>(w, "sectionAlignmentField")},
+            {"  NumberOfSections: ", Child<kx::TMemo>(w, "numberOfSectionsField")},
+            {"  MZHeader: ", Child<kx::TMemo>(w, "mzHeaderField")},
+            {"  PEHeader: ", Child<kx::TMemo>(w, "peHeaderField")},
+            {"  OptionalHeader: ", Child<kx::TMemo>(w, "optionalHeaderField")},
+            {"  DirectoriesStart: ", Child<kx::TMemo>(w, "directoriesStartField")},
+            {"  SectionsStart: ", Child<kx::TMemo>(w, "sectionsStartField")},
         };
         for (const auto& [caption, memo] : pe)
             QVERIFY2(lines.contains(QString::fromLatin1(caption) + memo->memoText()),
                      qPrintable(QString::fromLatin1(caption) + memo->memoText()));
         const QStringList rows = squeezed(lines);
-        QCOMPARE(w->ListView2->topLevelItemCount(), 15);
-        for (QTreeWidget* list : {w->ListView2, w->ListView1})
+        QCOMPARE(Child<QTreeWidget>(w, "directoryList")->topLevelItemCount(), 15);
+        for (QTreeWidget* list : {Child<QTreeWidget>(w, "directoryList"), Child<QTreeWidget>(w, "sectionList")})
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 QVERIFY2(rows.contains(rowText(list->topLevelItem(i))), qPrintable(rowText(list->topLevelItem(i))));
     }

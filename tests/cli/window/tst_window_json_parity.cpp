@@ -2,6 +2,7 @@
 // same file: every value the pages, the viewers, the header analysis (with
 // its rename question) and the hardcore scan show is held against the record
 // of `kestrix-cli --json --analyze --hardcore`.
+#include <QListWidget>
 #include <QtTest>
 
 #include "cli_run.h"
@@ -59,66 +60,76 @@ class TestWindowJsonParity : public QObject {
         return records.size() == 1 ? records.front() : Json();
     }
 
-    static void compareExtensionPage(kx::TForm1* w, const Json& info) {
+    static void compareExtensionPage(kx::MainWindow* w, const Json& info) {
         const Json& entries = info["entries"];
         if (entries.empty()) {
-            QCOMPARE(w->ExtsTabPages->count(), 1);  // the tab that says why there is none
+            QCOMPARE(Child<QTabBar>(w, "meaningTabs")->count(), 1);  // the tab that says why there is none
             return;
         }
-        QCOMPARE(w->ExtsTabPages->count(), int(entries.size()));
-        for (int i = 0; i < w->ExtsTabPages->count(); ++i)
-            QCOMPARE(w->ExtsTabPages->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")),
+        QCOMPARE(Child<QTabBar>(w, "meaningTabs")->count(), int(entries.size()));
+        for (int i = 0; i < Child<QTabBar>(w, "meaningTabs")->count(); ++i)
+            QCOMPARE(Child<QTabBar>(w, "meaningTabs")->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")),
                      str(entries[std::size_t(i)]["caption"]));
         const Json& e = entries[0];
         const std::pair<kx::TMemo*, const char*> memos[] = {
-            {w->ExtFunction, "function"},     {w->MIME, "mime"},           {w->FileClassification, "classification"},
-            {w->IdentifyingChrs, "identifying_chars"}, {w->ProgramID, "program_id"}, {w->GeneralNotes, "notes"},
-            {w->Company, "company"},
+            {Child<kx::TMemo>(w, "programField"), "function"},
+            {Child<kx::TMemo>(w, "mimeField"), "mime"},
+            {Child<kx::TMemo>(w, "classificationField"), "classification"},
+            {Child<kx::TMemo>(w, "identifyingCharsField"), "identifying_chars"},
+            {Child<kx::TMemo>(w, "programIdField"), "program_id"},
+            {Child<kx::TMemo>(w, "notesField"), "notes"},
+            {Child<kx::TMemo>(w, "companyField"), "company"},
         };
         for (const auto& [memo, key] : memos) QCOMPARE(memo->memoText(), memoText(e[key]));
     }
 
-    static void compareContentPage(kx::TForm1* w, const Json& rec) {
+    static void compareContentPage(kx::MainWindow* w, const Json& rec) {
         const Json& c = rec["content"];
-        QCOMPARE(w->FileSizeEdit->text(), str(c["size_text"]));
-        QCOMPARE(w->created_memo->text(), timeText(c["created"]));
-        QCOMPARE(w->modified_memo->text(), timeText(c["modified"]));
-        QCOMPARE(w->accessed_memo->text(), timeText(c["accessed"]));
-        QCOMPARE(w->First16HEX->text(), str(c["first_bytes_hex"]));
-        QCOMPARE(w->First16ASCII->text(), str(c["first_bytes_text"]));
-        QCOMPARE(w->content_binary->Checked(), c["binary"].get<bool>());
-        QCOMPARE(w->content_text->Checked(), !c["binary"].get<bool>());
+        QCOMPARE(Child<QLabel>(w, "sizeValue")->text(), str(c["size_text"]));
+        QCOMPARE(Child<QLabel>(w, "createdValue")->text(), timeText(c["created"]));
+        QCOMPARE(Child<QLabel>(w, "modifiedValue")->text(), timeText(c["modified"]));
+        QCOMPARE(Child<QLabel>(w, "accessedValue")->text(), timeText(c["accessed"]));
+        QCOMPARE(Child<QLineEdit>(w, "firstBytesHexEdit")->text(), str(c["first_bytes_hex"]));
+        QCOMPARE(Child<QLineEdit>(w, "firstBytesTextEdit")->text(), str(c["first_bytes_text"]));
+        QCOMPARE(Child<kx::TPCheck>(w, "binaryContentBox")->Checked(), c["binary"].get<bool>());
+        QCOMPARE(Child<kx::TPCheck>(w, "textContentBox")->Checked(), !c["binary"].get<bool>());
         const Json& a = c["attributes"];
         const std::pair<kx::TPCheck*, const char*> boxes[] = {
-            {w->at_arch, "archive"}, {w->at_read, "read_only"}, {w->at_sys, "system"},
-            {w->at_hid, "hidden"},   {w->at_tmp, "temporary"},  {w->at_comp, "compressed"},
+            {Child<kx::TPCheck>(w, "archiveBox"), "archive"},
+            {Child<kx::TPCheck>(w, "readOnlyBox"), "read_only"},
+            {Child<kx::TPCheck>(w, "systemBox"), "system"},
+            {Child<kx::TPCheck>(w, "hiddenBox"), "hidden"},
+            {Child<kx::TPCheck>(w, "temporaryBox"), "temporary"},
+            {Child<kx::TPCheck>(w, "compressedBox"), "compressed"},
         };
         for (const auto& [box, key] : boxes) QCOMPARE(box->Checked(), a[key].get<bool>());
         const QString extension = QString::fromStdString(rec["extension"].get<std::string>()).toUpper();
-        if (rec["extension_info"]["status"] != "no_extension") QCOMPARE(w->ExtensMemo->text(), extension);
+        if (rec["extension_info"]["status"] != "no_extension")
+            QCOMPARE(Child<QLabel>(w, "extensionValue")->text(), extension);
     }
 
     // Presses "Analyze file header and content" and compares its tabs, the
     // best match's fields and the rename question with the record.
-    static void compareHeaderAnalysis(kx::TForm1* w, const Json& analysis, BoxRecorder& boxes,
+    static void compareHeaderAnalysis(kx::MainWindow* w, const Json& analysis, BoxRecorder& boxes,
                                       const QString& renameTo) {
         const std::size_t before = boxes.boxes.size();
-        w->Button11Click();
-        QPointer<kx::TContentAnalyzeThread> worker = w->ContentAnalyzeThread;
+        Child<QPushButton>(w, "analyzeHeaderButton")->click();
+        QPointer<kx::TContentAnalyzeThread> worker = w->contentAnalysis();
         QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 60000);
         const Json& matches = analysis["matches"];
         if (matches.empty()) {
-            QCOMPARE(w->TabbedNotebook2->count(), 1);
-            QCOMPARE(w->TabbedNotebook2->tabText(0), QString("No matches found"));
+            QCOMPARE(Child<QTabBar>(w, "matchTabs")->count(), 1);
+            QCOMPARE(Child<QTabBar>(w, "matchTabs")->tabText(0), QString("No matches found"));
         } else {
-            QCOMPARE(w->TabbedNotebook2->count(), int(matches.size()));
-            for (int i = 0; i < w->TabbedNotebook2->count(); ++i)
-                QCOMPARE(w->TabbedNotebook2->tabText(i), QStringLiteral("%1%").arg(matches[std::size_t(i)]["percent"].get<int>()));
+            QCOMPARE(Child<QTabBar>(w, "matchTabs")->count(), int(matches.size()));
+            for (int i = 0; i < Child<QTabBar>(w, "matchTabs")->count(); ++i)
+                QCOMPARE(Child<QTabBar>(w, "matchTabs")->tabText(i),
+                         QStringLiteral("%1%").arg(matches[std::size_t(i)]["percent"].get<int>()));
             const std::size_t best = analysis["best"].get<std::size_t>();
-            QCOMPARE(w->TabbedNotebook2->currentIndex(), int(best));
-            QCOMPARE(w->HeaderEXT->memoText(), str(matches[best]["extensions"]));
-            QCOMPARE(w->HeaderFileType->memoText(), str(matches[best]["file_type"]));
-            QCOMPARE(w->HeaderURL->memoText(), str(matches[best]["url"]));
+            QCOMPARE(Child<QTabBar>(w, "matchTabs")->currentIndex(), int(best));
+            QCOMPARE(Child<kx::TMemo>(w, "matchExtensionField")->memoText(), str(matches[best]["extensions"]));
+            QCOMPARE(Child<kx::TMemo>(w, "matchTypeField")->memoText(), str(matches[best]["file_type"]));
+            QCOMPARE(Child<kx::TMemo>(w, "matchUrlField")->memoText(), str(matches[best]["url"]));
         }
         // The question (answered No) names the extension the best match has.
         const bool asked = boxes.boxes.size() > before && boxes.boxes.back().kind == kx::MsgKind::Confirm;
@@ -126,51 +137,58 @@ class TestWindowJsonParity : public QObject {
         if (asked) QVERIFY2(boxes.boxes.back().text.contains(renameTo), qPrintable(boxes.boxes.back().text));
     }
 
-    static void comparePePage(kx::TForm1* w, const Json& pe) {
+    static void comparePePage(kx::MainWindow* w, const Json& pe) {
         const int digits = pe["format"] == "PE32+" ? 16 : 8;
-        QCOMPARE(w->ProcessedWith->memoText(), str(pe["processed_with"]));
-        QCOMPARE(w->EntryPointRVA->memoText(), hex(pe["entry_point"]["rva"], 8));
-        QCOMPARE(w->EntryPointRAW->memoText(), hexOrDash(pe["entry_point"]["raw_offset"], 8));
+        QCOMPARE(Child<kx::TMemo>(w, "processedWithField")->memoText(), str(pe["processed_with"]));
+        QCOMPARE(Child<kx::TMemo>(w, "entryPointRvaField")->memoText(), hex(pe["entry_point"]["rva"], 8));
+        QCOMPARE(Child<kx::TMemo>(w, "entryPointRawField")->memoText(), hexOrDash(pe["entry_point"]["raw_offset"], 8));
         const std::tuple<kx::TMemo*, const char*, int> values[] = {
-            {w->ImageBaseMemo, "image_base", digits},          {w->SizeOfImageMemo, "size_of_image", 8},
-            {w->SizeOfHeadersMemo, "size_of_headers", 8},      {w->FileAlignmentMemo, "file_alignment", 8},
-            {w->CheckSumMemo, "checksum", 8},                  {w->SectionAlignmentMemo, "section_alignment", 8},
-            {w->NumberOfSectionsMemo, "number_of_sections", 8}, {w->MZHeaderMemo, "mz_header", digits},
-            {w->PEHeaderMemo, "pe_header", digits},            {w->OptionalHeaderMemo, "optional_header", digits},
-            {w->DirectoriesStartMemo, "directories_start", digits}, {w->SectionStartMemo, "sections_start", digits},
+            {Child<kx::TMemo>(w, "imageBaseField"), "image_base", digits},
+            {Child<kx::TMemo>(w, "sizeOfImageField"), "size_of_image", 8},
+            {Child<kx::TMemo>(w, "sizeOfHeadersField"), "size_of_headers", 8},
+            {Child<kx::TMemo>(w, "fileAlignmentField"), "file_alignment", 8},
+            {Child<kx::TMemo>(w, "checkSumField"), "checksum", 8},
+            {Child<kx::TMemo>(w, "sectionAlignmentField"), "section_alignment", 8},
+            {Child<kx::TMemo>(w, "numberOfSectionsField"), "number_of_sections", 8},
+            {Child<kx::TMemo>(w, "mzHeaderField"), "mz_header", digits},
+            {Child<kx::TMemo>(w, "peHeaderField"), "pe_header", digits},
+            {Child<kx::TMemo>(w, "optionalHeaderField"), "optional_header", digits},
+            {Child<kx::TMemo>(w, "directoriesStartField"), "directories_start", digits},
+            {Child<kx::TMemo>(w, "sectionsStartField"), "sections_start", digits},
         };
         for (const auto& [memo, key, width] : values) QCOMPARE(memo->memoText(), hex(pe[key], width));
-        QCOMPARE(w->ListView2->topLevelItemCount(), int(pe["directories"].size()));
-        for (int i = 0; i < w->ListView2->topLevelItemCount(); ++i) {
+        QCOMPARE(Child<QTreeWidget>(w, "directoryList")->topLevelItemCount(), int(pe["directories"].size()));
+        for (int i = 0; i < Child<QTreeWidget>(w, "directoryList")->topLevelItemCount(); ++i) {
             const Json& d = pe["directories"][std::size_t(i)];
-            QCOMPARE(cells(w->ListView2->topLevelItem(i)), (QStringList{str(d["name"]), hex(d["rva"], 8), hex(d["size"], 8)}));
+            QCOMPARE(cells(Child<QTreeWidget>(w, "directoryList")->topLevelItem(i)),
+                     (QStringList{str(d["name"]), hex(d["rva"], 8), hex(d["size"], 8)}));
         }
-        QCOMPARE(w->ListView1->topLevelItemCount(), int(pe["sections"].size()));
-        for (int i = 0; i < w->ListView1->topLevelItemCount(); ++i) {
+        QCOMPARE(Child<QTreeWidget>(w, "sectionList")->topLevelItemCount(), int(pe["sections"].size()));
+        for (int i = 0; i < Child<QTreeWidget>(w, "sectionList")->topLevelItemCount(); ++i) {
             const Json& s = pe["sections"][std::size_t(i)];
-            QCOMPARE(cells(w->ListView1->topLevelItem(i)),
+            QCOMPARE(cells(Child<QTreeWidget>(w, "sectionList")->topLevelItem(i)),
                      (QStringList{str(s["name"]), hex(s["rva"], 8), hex(s["virtual_size"], 8), hex(s["raw_offset"], 8),
                                   hex(s["raw_size"], 8), hex(s["characteristics"], 8)}));
         }
     }
 
-    static void compareImports(kx::TForm1* w, const Json& imports) {
+    static void compareImports(kx::MainWindow* w, const Json& imports) {
         QStringList libraries;
         QList<QStringList> functions;  // per library, "offset|value|ordinal|name" rows
         OnNextModal([&](QWidget* modal) {
-            auto* f2 = qobject_cast<kx::TForm2*>(modal);
+            auto* f2 = qobject_cast<kx::ImportsWindow*>(modal);
             if (!f2) return;
-            for (int l = 0; l < f2->ListBox1->count(); ++l) {
-                libraries << f2->ListBox1->item(l)->text();
-                f2->ListBox1->setCurrentRow(l);
+            for (int l = 0; l < Child<QListWidget>(f2, "libraryList")->count(); ++l) {
+                libraries << Child<QListWidget>(f2, "libraryList")->item(l)->text();
+                Child<QListWidget>(f2, "libraryList")->setCurrentRow(l);
                 QStringList rows;
-                for (int i = 0; i < f2->ListView1->topLevelItemCount(); ++i)
-                    rows << cells(f2->ListView1->topLevelItem(i)).join('|');
+                for (int i = 0; i < Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(); ++i)
+                    rows << cells(Child<QTreeWidget>(f2, "functionList")->topLevelItem(i)).join('|');
                 functions << rows;
             }
-            f2->Button1->click();
+            Child<QPushButton>(f2, "closeButton")->click();
         });
-        w->Button3->click();
+        Child<QPushButton>(w, "viewImportsButton")->click();
         QCOMPARE(libraries.size(), int(imports.size()));
         for (int l = 0; l < libraries.size(); ++l) {
             const Json& lib = imports[std::size_t(l)];
@@ -187,25 +205,27 @@ class TestWindowJsonParity : public QObject {
         }
     }
 
-    static void compareExports(kx::TForm1* w, const Json& exports, BoxRecorder& boxes) {
+    static void compareExports(kx::MainWindow* w, const Json& exports, BoxRecorder& boxes) {
         if (exports.is_null()) {
             const std::size_t before = boxes.boxes.size();
-            w->Button6->click();
+            Child<QPushButton>(w, "viewExportsButton")->click();
             QCOMPARE(boxes.boxes.size(), before + 1);
             QCOMPARE(boxes.boxes.back().text, QString("This PE file has no export table."));
             return;
         }
         QStringList fields, rows;
         OnNextModal([&](QWidget* modal) {
-            auto* f3 = qobject_cast<kx::TForm3*>(modal);
+            auto* f3 = qobject_cast<kx::ExportsWindow*>(modal);
             if (!f3) return;
-            for (QLineEdit* e : {f3->eNOF, f3->eN, f3->eNON, f3->eAONO, f3->eC, f3->eB, f3->eAOF, f3->eAON})
-                fields << e->text();
-            for (int i = 0; i < f3->ListView1->topLevelItemCount(); ++i)
-                rows << cells(f3->ListView1->topLevelItem(i)).join('|');
-            f3->Button1->click();
+            for (const char* name :
+                 {"numberOfFunctionsField", "originalNameField", "numberOfNamesField", "addressOfNameOrdinalsField",
+                  "characteristicsField", "baseField", "addressOfFunctionsField", "addressOfNamesField"})
+                fields << Child<QLineEdit>(f3, name)->text();
+            for (int i = 0; i < Child<QTreeWidget>(f3, "exportList")->topLevelItemCount(); ++i)
+                rows << cells(Child<QTreeWidget>(f3, "exportList")->topLevelItem(i)).join('|');
+            Child<QPushButton>(f3, "closeButton")->click();
         });
-        w->Button6->click();
+        Child<QPushButton>(w, "viewExportsButton")->click();
         QCOMPARE(fields, (QStringList{hex(exports["number_of_functions"], 8), str(exports["name"]),
                                       hex(exports["number_of_names"], 8), hex(exports["address_of_name_ordinals"], 8),
                                       hex(exports["characteristics"], 8), hex(exports["base"], 8),
@@ -219,10 +239,10 @@ class TestWindowJsonParity : public QObject {
         }
     }
 
-    static void compareHardcore(kx::TForm1* w, const Json& hits, BoxRecorder& boxes) {
+    static void compareHardcore(kx::MainWindow* w, const Json& hits, BoxRecorder& boxes) {
         const std::size_t before = boxes.boxes.size();
-        w->Button9->click();
-        QTRY_VERIFY_WITH_TIMEOUT(w->Button9->isEnabled(), 60000);
+        Child<QPushButton>(w, "hardcoreScanButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(w, "hardcoreScanButton")->isEnabled(), 60000);
         QVERIFY(boxes.boxes.size() > before);
         const QString text = boxes.boxes.back().text;
         if (hits.empty()) {
@@ -276,13 +296,13 @@ private slots:
         BoxRecorder boxes;  // the rename question is answered No
         auto w = MakeMainWindow(kxcli::BuiltinStore(), {path});
         QVERIFY(w);
-        QVERIFY(w->CurrentFile.View);
+        QVERIFY(w->currentFile().View);
         compareExtensionPage(w.get(), rec["extension_info"]);
         compareContentPage(w.get(), rec);
         compareHeaderAnalysis(w.get(), rec["analysis"], boxes, renameTo);
-        QCOMPARE(w->CurrentFile.IsPE(), !rec["pe"].is_null());
+        QCOMPARE(w->currentFile().IsPE(), !rec["pe"].is_null());
         if (rec["pe"].is_null()) return;
-        w->TabbedNotebook1->setCurrentIndex(2);
+        Child<kx::TPageControl>(w, "pages")->setCurrentIndex(2);
         comparePePage(w.get(), rec["pe"]);
         compareImports(w.get(), rec["pe"]["imports"]);
         compareExports(w.get(), rec["pe"]["exports"], boxes);
@@ -299,10 +319,10 @@ private slots:
         BoxRecorder boxes;
         auto w = MakeMainWindow(kxcli::BuiltinStore(), {path});
         QVERIFY(w);
-        QVERIFY(!w->CurrentFile.View);
+        QVERIFY(!w->currentFile().View);
         QCOMPARE(boxes.boxes.size(), std::size_t(1));
         QVERIFY(boxes.boxes[0].text.startsWith("This file is emtpy"));
-        QCOMPARE(w->FileName->text(), QString("No file loaded"));
+        QCOMPARE(Child<QLineEdit>(w, "fileNameEdit")->text(), QString("No file loaded"));
     }
 };
 

@@ -45,11 +45,11 @@ void FixtureBlocks::add(const std::string& name, const std::string& text) {
     store.add(name, *owned.back());
 }
 
-std::unique_ptr<kx::TForm1> MakeMainWindow(const kx::BlockStore& blocks, const QStringList& args) {
+std::unique_ptr<kx::MainWindow> MakeMainWindow(const kx::BlockStore& blocks, const QStringList& args) {
     kx::PrepareApplication();
-    auto w = std::make_unique<kx::TForm1>(blocks);
-    if (!w->FormCreate(args)) return nullptr;
-    kx::CreateOtherWindows(w.get());
+    auto w = std::make_unique<kx::MainWindow>(blocks);
+    if (!w->start(args)) return nullptr;
+    w->createOtherWindows();
     w->show();
     return w;
 }

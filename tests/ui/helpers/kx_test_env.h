@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +18,7 @@
 #include "ui/message_box.h"
 
 namespace kx {
-class TForm1;
+class MainWindow;
 }
 
 namespace kxtest {
@@ -58,7 +60,29 @@ struct FixtureBlocks {
 };
 
 // Builds a main window on `blocks`, runs its start-up with `args`, shows it.
-std::unique_ptr<kx::TForm1> MakeMainWindow(const kx::BlockStore& blocks, const QStringList& args = {});
+std::unique_ptr<kx::MainWindow> MakeMainWindow(const kx::BlockStore& blocks, const QStringList& args = {});
+
+// The control of `owner` with the object name `name` (the windows name their
+// controls); ends the test program when there is none of that kind.
+template <class T = QWidget>
+T* Child(const QObject* owner, const char* name) {
+    T* found = owner ? owner->findChild<T*>(QLatin1String(name)) : nullptr;
+    if (!found) qFatal("no %s named %s", T::staticMetaObject.className(), name);
+    return found;
+}
+template <class T = QWidget, class Owner>
+T* Child(const std::unique_ptr<Owner>& owner, const char* name) {
+    return Child<T>(owner.get(), name);
+}
+template <class T = QWidget>
+T* Child(const QObject& owner, const char* name) {
+    return Child<T>(&owner, name);
+}
+
+// Runs what the timer of `owner` named `name` does when it fires.
+inline void Fire(const QObject& owner, const char* name) {
+    QMetaObject::invokeMethod(Child<QTimer>(&owner, name), "timeout", Qt::DirectConnection);
+}
 
 // Writes `bytes` to `path` (creating folders) and reads them back once, so
 // that the access time is settled; returns the path.
