@@ -74,10 +74,11 @@ bool ShareWord(const std::vector<std::string>& a, const std::vector<std::string>
     return false;
 }
 
-// Two names of the same format: the same words, at least one of them telling.
+// Two names of the same format: the same telling words in the same order
+// ("Perl script" and "Perl source code"), at least one of them.
 bool SameName(std::string_view a, std::string_view b) {
-    const std::vector<std::string> wa = Words(a);
-    return !TellingWords(a).empty() && wa == Words(b);
+    const std::vector<std::string> ta = TellingWords(a);
+    return !ta.empty() && ta == TellingWords(b);
 }
 
 // The media types of a meaning, lower case ("(None or Unknown)" gives none).

@@ -120,6 +120,11 @@ TEST_F(RenameOfferShipped, TheDatabaseVouchesForExtensionsOfTheSameFormat) {
         {"PY3", ".PY/.JS/.MJS/.TS/.JAVA",
          "Source code beginning with an import statement (Python, JavaScript, Java)", true},
         {"JPEG", ".JPG", "JPEG image", true},
+        // Names that differ only in words every format uses: CGI's meanings
+        // include "Perl source code".
+        {"CGI", ".PL", "Perl script", true},
+        {"SH", ".PL", "Perl script", false},
+        {"PL", ".PY", "Python script", false},
         // Really different formats.
         {"JPG", ".PNG", "PNG image non-interlaced", false},
         {"TXT", ".ZIP/.ZIPX", "Self-extracting PKZIP archive", false},
@@ -160,6 +165,9 @@ TEST_F(RenameOfferShipped, RightNamesKeepTheirExtension) {
         {"#include <stdio.h>\n#include \"x.h\"\n#define N 4\nint main(void) {\n  return 0;\n}\n", "main.c.bak"},
         // An XML vocabulary under its own name: the declaration says only "XML".
         {"<?xml version=\"1.0\"?>\n<policyconfig>\n</policyconfig>\n", "org.example.policy"},
+        // A script found by its interpreter line under a name whose meanings
+        // include that language.
+        {"#!/usr/bin/perl\nprint \"Content-type: text/plain\\n\\n\";\n", "form.cgi"},
     };
     for (const Case& c : cases) EXPECT_EQ(Offer(c.bytes, c.name), std::nullopt) << c.name;
 }
@@ -176,6 +184,7 @@ TEST_F(RenameOfferShipped, WrongNamesStillGetTheirOffer) {
         {ReadAll(kFixtures + "gif-1.gif"), "readme.txt", ".gif"},
         {ReadAll(kFixtures + "pe-executable-1.exe"), "invoice.pdf", ".exe"},
         {ReadAll(kFixtures + "rich-text-1.rtf"), "letter.png", ".rtf"},
+        {"#!/usr/bin/perl\nprint \"hi\\n\";\n", "tool.sh", ".pl"},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.name;
