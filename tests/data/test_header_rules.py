@@ -104,10 +104,15 @@ class WeakAndDuplicateEntries(unittest.TestCase):
             entry(hexed("ID3"), "MP3 audio", exts=["MP3"]),
             entry(hexed("<?xml"), "XML document", exts=["XML", "RNG"]),
             entry(hexed("This is "), "GNU Info document", "curated", ["INFO"], ["produced by makeinfo"]),
+            # a language guessed from keywords tells no format better than its
+            # own leading bytes, even where the two share an extension (.T)
+            entry("@code:perl", "Perl script", "curated", ["PL", "T"]),
+            entry(hexed(".\\\""), "Troff document", exts=["TR", "ROFF", "T"]),
         ], Report())
         self.assertEqual([e.names[0][0] for e in kept],
                          ["MPL2 subtitles", "SubRip subtitles", "Cisco VPN settings", "SubViewer subtitles",
-                          "WebVTT subtitles", "MP3 audio", "XML document", "GNU Info document"])
+                          "WebVTT subtitles", "MP3 audio", "XML document", "GNU Info document", "Perl script",
+                          "Troff document"])
 
     def test_structural_lines_come_first_in_the_order_written(self):
         rows = [entry("@ini", "INI file", "curated", ["INI"]),

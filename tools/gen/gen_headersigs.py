@@ -56,6 +56,13 @@ def structural_ok(sig):
             and "<a>" not in sig)
 
 
+def is_keyword_guess(sig):
+    """A structural line that only guesses (a table shape, a language told by
+    its keywords): it never tells a format better than the format's own
+    leading bytes."""
+    return is_structural(sig) and sig.startswith(("@code:", "@table:"))
+
+
 def structural_rank_length(sig):
     """The weight the analysis gives a structural line when it ranks
     matches (core/text_structure.cpp): a text encoding 8, a bare INI shape
@@ -63,7 +70,7 @@ def structural_rank_length(sig):
     test 64."""
     if sig.startswith("@text:"):
         return 8
-    if sig.startswith(("@code:", "@table:")):
+    if is_keyword_guess(sig):
         return 24
     return 16 if sig == "@ini" else 64
 
@@ -419,7 +426,7 @@ def weak_text_reason(e, structural_exts):
 
 def drop_weak(entries, report):
     kept = []
-    structural_exts = {x for e in entries if is_structural(e.sig) for x in e.exts}
+    structural_exts = {x for e in entries if is_structural(e.sig) and not is_keyword_guess(e.sig) for x in e.exts}
     for e in entries:
         name = e.best(e.names)
         reason = None if "curated" in e.sources else weak_text_reason(e, structural_exts)
