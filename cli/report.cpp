@@ -220,7 +220,7 @@ Record peDetails(const PeSummary& summary) {
     }
 
     if (d.Tls)
-        j["tls"] = {{"address_of_callbacks", d.Tls->AddressOfCallBacks},
+        j["tls"] = {{"address_of_callbacks", orNull(d.Tls->AddressOfCallBacks)},
                     {"callbacks", d.Tls->Callbacks},
                     {"issues", issues(Issues(*d.Tls))}};
     else

@@ -817,13 +817,14 @@ std::optional<TlsInfo> ReadTls(ByteView view, const PeImage& image) {
         t.Cut = true;
         return t;
     }
-    t.AddressOfCallBacks = image.Pe32Plus ? *view.u64le(d.Offset + 24) : *view.u32le(d.Offset + 12);
-    if (t.AddressOfCallBacks == 0) return t;
-    if (t.AddressOfCallBacks < image.ImageBase || t.AddressOfCallBacks - image.ImageBase > 0xFFFFFFFFu) {
+    const std::uint64_t array = image.Pe32Plus ? *view.u64le(d.Offset + 24) : *view.u32le(d.Offset + 12);
+    t.AddressOfCallBacks = array;
+    if (array == 0) return t;
+    if (array < image.ImageBase || array - image.ImageBase > 0xFFFFFFFFu) {
         t.Cut = true;
         return t;
     }
-    const auto rva = static_cast<std::uint32_t>(t.AddressOfCallBacks - image.ImageBase);
+    const auto rva = static_cast<std::uint32_t>(array - image.ImageBase);
     const auto off = RvaToFileOffset(image, rva);
     if (!off) {
         t.Cut = true;

@@ -132,7 +132,7 @@ struct DebugDirectory {
 };
 
 struct TlsInfo {
-    std::uint64_t AddressOfCallBacks = 0;  // a virtual address
+    std::optional<std::uint64_t> AddressOfCallBacks;  // a virtual address; none when the directory is unreadable
     std::vector<std::uint64_t> Callbacks;  // virtual addresses, in table order
     bool Cut = false;  // the directory or the callback array left the file, or the limit was reached
 };

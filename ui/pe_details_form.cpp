@@ -154,7 +154,8 @@ QString clrDebugTlsText(const PeDetails& d) {
         t += QStringLiteral("No debug directory.\n\n");
     }
     if (d.Tls) {
-        t += QStringLiteral("TLS callbacks (array at %1)\n").arg(hex(d.Tls->AddressOfCallBacks));
+        t += QStringLiteral("TLS callbacks (array at %1)\n")
+                 .arg(d.Tls->AddressOfCallBacks ? hex(*d.Tls->AddressOfCallBacks) : QStringLiteral("-"));
         for (std::uint64_t cb : d.Tls->Callbacks) t += QStringLiteral("  %1\n").arg(hex(cb));
         if (d.Tls->Callbacks.empty()) t += QStringLiteral("  none\n");
         t += issuesLine(Issues(*d.Tls));

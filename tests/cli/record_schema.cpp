@@ -76,7 +76,7 @@ const Json& fileSchema() {
                        "raw_offset": "int",
                        "codeview": { "|null": true, "format": "str", "guid": "str", "age": "int", "pdb_path": "str" } } ],
         "issues": [ "str" ] },
-      "tls": { "|null": true, "address_of_callbacks": "int", "callbacks": [ "int" ], "issues": [ "str" ] },
+      "tls": { "|null": true, "address_of_callbacks": "int|null", "callbacks": [ "int" ], "issues": [ "str" ] },
       "security": { "dll_characteristics": "int", "aslr": "bool", "high_entropy_va": "bool", "dep": "bool",
                     "cfg": "bool", "no_seh": "bool", "force_integrity": "bool", "load_config": "bool",
                     "safe_seh": "bool|null", "stack_cookie": "bool|null", "guard_flags": "int|null",

@@ -349,6 +349,19 @@ TEST(PeDetails, HostileStructuresGiveBoundedFlaggedResults) {
          [](const PeDetails& d) {
              ASSERT_TRUE(d.Tls);
              EXPECT_EQ(d.Tls->Callbacks, (std::vector<std::uint64_t>{0x401000, 0x401010}));
+             EXPECT_EQ(d.Tls->AddressOfCallBacks, 0x400000 + kDataRva + 0x3F8);
+             EXPECT_TRUE(d.Tls->Cut);
+         }},
+        {"TLS directory at an address no section holds",
+         [] {
+             PeBuilder b;
+             b.directories[9] = {0x7FFF0000, 24};
+             return b.Build();
+         },
+         [](const PeDetails& d) {
+             ASSERT_TRUE(d.Tls);
+             EXPECT_EQ(d.Tls->AddressOfCallBacks, std::nullopt);  // never read, so never shown as 0
+             EXPECT_TRUE(d.Tls->Callbacks.empty());
              EXPECT_TRUE(d.Tls->Cut);
          }},
         {"debug directory larger than its section",
