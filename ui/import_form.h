@@ -19,8 +19,12 @@ public:
     explicit ImportsWindow(QWidget* parent = nullptr);
 
     // The list the window shows from its next opening on (the main window's,
-    // renewed per image); null shows empty lists.
-    void setImports(const ImportList* imports) { imports_ = imports; }
+    // renewed per image); null shows empty lists. A PE32+ image's thunk
+    // values have 16 digits, a PE32 image's 8.
+    void setImports(const ImportList* imports, bool pe32Plus) {
+        imports_ = imports;
+        pe32Plus_ = pe32Plus;
+    }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -29,7 +33,10 @@ private:
     void fillLibraryList();
     void showSelectedLibrary();
 
+    void fitColumns();
+
     const ImportList* imports_ = nullptr;
+    bool pe32Plus_ = false;
     QListWidget* libraryList = nullptr;
     QTreeWidget* functionList = nullptr;
     QPushButton* closeButton = nullptr;

@@ -1,5 +1,8 @@
 // Page 0 of the main window, "Extension Info": what the current file's
 // extension means, one tab per meaning, with two memos that act as links.
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QtMath>
 #include <QSignalBlocker>
 
 #include "platform/url.h"
@@ -62,7 +65,7 @@ void MainWindow::buildExtensionPage() {
         {"Company:", &companyField, "companyField", 348, 100, 316, 21, true},
         {"MIME Type:", &mimeField, "mimeField", 10, 148, 300, 87, true},
         {"Identifying Characters:", &identifyingCharsField, "identifyingCharsField", 348, 148, 316, 37, true},
-        {"Program ID:", &programIdField, "programIdField", 348, 214, 316, 21, true},
+        {"Program ID:", &programIdField, "programIdField", 348, 202, 316, 0, true},  // two lines, below
         {"General Notes:", &notesField, "notesField", 10, 258, 653, 33, true},
     };
     for (const Row& r : rows) {
@@ -70,6 +73,19 @@ void MainWindow::buildExtensionPage() {
         *r.memo = new TMemo(meaningPanel, r.scroll);
         (*r.memo)->setObjectName(QString::fromLatin1(r.name));
         (*r.memo)->setGeometry(r.x, r.y, r.w, r.h);
+    }
+    // Program IDs often take two lines: the box shows two whole lines and
+    // scrolls by whole lines.
+    {
+        TMemo* m = programIdField;
+        const int margin = static_cast<int>(m->document()->documentMargin());
+        QTextDocument sample;  // the height two lines take in this box's font
+        sample.setDefaultFont(m->font());
+        sample.setDocumentMargin(margin);
+        sample.setPlainText(QStringLiteral("0\n0"));
+        const int twoLines = qCeil(sample.size().height());
+        m->resize(m->width(), twoLines + 2 * m->frameWidth());
+        m->verticalScrollBar()->setSingleStep((twoLines - 2 * margin) / 2);
     }
     TMemo* const order[] = {programField, mimeField,           identifyingCharsField, programIdField,
                             notesField,   classificationField, companyField,          extensionField};

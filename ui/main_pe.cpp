@@ -189,17 +189,28 @@ void MainWindow::layoutHeaderFields(bool pe32Plus) {
 void MainWindow::fitValueFont(TMemo* memo) const {
     const QFont normal = pePage->font();
     const QString text = memo->memoText();
+    // A few pixels stay free on either side, so that a value that needs a
+    // narrower font does not touch the box's edges.
+    constexpr int kSpare = 2;
     const int room = memo->width() - 2 * memo->frameWidth() - 2 * static_cast<int>(memo->document()->documentMargin()) - 2;
     if (QFontMetrics(normal).horizontalAdvance(text) <= room) {
         memo->setFont(normal);
         return;
     }
-    // Condensed first, so that the digits stay as tall as they can.
+    // Narrower digits first, so that they stay as tall as they can; only
+    // then a smaller size.
     QFont narrow = normal;
-    narrow.setStretch(QFont::Condensed);
-    for (qreal points = normal.pointSizeF(); points >= 6.0; points -= 0.5) {
+    auto fits = [&] { return QFontMetrics(narrow).horizontalAdvance(text) <= room - 2 * kSpare; };
+    for (int stretch = 95; stretch >= 70; stretch -= 5) {
+        narrow.setStretch(stretch);
+        if (fits()) {
+            memo->setFont(narrow);
+            return;
+        }
+    }
+    for (qreal points = normal.pointSizeF() - 0.25; points >= 6.0; points -= 0.25) {
         narrow.setPointSizeF(points);
-        if (QFontMetrics(narrow).horizontalAdvance(text) <= room) break;
+        if (fits()) break;
     }
     memo->setFont(narrow);
 }
@@ -227,7 +238,9 @@ void MainWindow::findOriginalEntryPoint() {
         ShowMessage(MsgKind::Error, r.error, this);
         return;
     }
-    oepField->setMemoText(QStringLiteral("%1").arg(*r.address, 8, 16, QChar('0')).toUpper());
+    // An address of a PE32+ image has 16 digits, as its ImageBase has.
+    const bool wide = currentFile_.IsPE() && currentFile_.Analysis->Pe->Analysis.Image.Pe32Plus;
+    oepField->setMemoText(QString::fromStdString(wide ? Hex16(*r.address) : Hex8(*r.address)));
 }
 
 void MainWindow::showSectionFlags() {
@@ -295,7 +308,19 @@ void MainWindow::showProcessedWith() {
 
 void MainWindow::viewImports() {
     if (!importsWindow_ || !currentFile_.IsPE()) return;
-    importsWindow_->setImports(&currentFile_.Analysis->Pe->Analysis.Imports);
+    const PeAnalysis& pe = currentFile_.Analysis->Pe->Analysis;
+    // Like the export viewer, an image that imports nothing says so instead
+    // of showing empty lists; a table that could not be read opens with its
+    // "(truncated)" note.
+    if (pe.Imports.empty() && !pe.Imports.Truncated) {
+        ShowMessage(MsgKind::Information,
+                    pe.Image.DataDirectories[1].VirtualAddress == 0
+                        ? QStringLiteral("This PE file has no import table.")
+                        : QStringLiteral("The import table of this PE file lists no library."),
+                    this);
+        return;
+    }
+    importsWindow_->setImports(&pe.Imports, pe.Image.Pe32Plus);
     importsWindow_->exec();
 }
 

@@ -18,11 +18,17 @@ MsgHandler& handlerSlot() {
     return h;
 }
 
-// Paragraphs longer than the screen allows wrap at this width.
-constexpr int kWrapWidth = 480;
+// Lines longer than this wrap between words, so that a box is about as
+// wide as the main window (the text plus the icon and the margins).
+constexpr int kWrapWidth = 600;
+// The narrowest wrap width on a small screen: still readable.
+constexpr int kReadableWidth = 360;
 // Room the layout needs beside the text (margins, icon, spacing) when the
 // box's width is checked against the screen.
 constexpr int kScreenMargin = 160;
+// Room a title bar takes beside its title: the window's icon and its
+// buttons, with the window system's padding.
+constexpr int kTitleBarRoom = 150;
 
 QStyle::StandardPixmap IconOf(MsgKind kind) {
     switch (kind) {
@@ -61,18 +67,65 @@ QString MsgKindTitle(MsgKind kind) {
 void SetMessageHandler(MsgHandler handler) { handlerSlot() = std::move(handler); }
 
 int MessageTextWidth(const QString& text, const QFontMetrics& metrics, int screenWidth) {
-    const int widest = std::max(kWrapWidth, screenWidth - kScreenMargin);
+    const int widest = std::min(kWrapWidth, std::max(kReadableWidth, screenWidth - kScreenMargin));
     int width = 0;
-    bool wraps = false;
     for (const QString& line : text.split(QChar('\n'))) {
         const int w = metrics.horizontalAdvance(line) + 4;  // a few pixels spare for rounding
-        if (w <= widest) width = std::max(width, w);
-        else wraps = true;
+        // A line that fits keeps to one line; a longer one wraps at the
+        // widest width, between words.
+        width = std::max(width, std::min(w, widest));
     }
-    // Every line that fits keeps to one line; lines wider than the screen
-    // allows wrap at a readable width at least.
-    if (wraps) width = std::max(width, std::min(kWrapWidth, widest));
-    return std::min(width, widest);
+    return width;
+}
+
+static QString WithBreaksInLongWords(const QString& text, const QFontMetrics& metrics, int width) {
+    // A word wider than the box (a long path, say) may break after a path
+    // separator or a dot; a piece between them that is still wider breaks
+    // every 16 characters. A zero-width space marks each place.
+    const QChar breakHere(0x200B);
+    QString out;
+    out.reserve(text.size());
+    QString word;
+    auto addPiece = [&](const QString& piece) {
+        if (metrics.horizontalAdvance(piece) <= width) {
+            out += piece;
+            return;
+        }
+        for (int i = 0; i < piece.size(); i += 16) out += piece.mid(i, 16) + breakHere;
+    };
+    auto flush = [&] {
+        if (metrics.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            QString piece;
+            for (const QChar c : word) {
+                piece += c;
+                if (c == QChar('/') || c == QChar('\\') || c == QChar('.')) {
+                    addPiece(piece);
+                    out += breakHere;
+                    piece.clear();
+                }
+            }
+            addPiece(piece);
+        }
+        word.clear();
+    };
+    for (const QChar c : text) {
+        if (c == QChar(' ') || c == QChar('\n')) {
+            flush();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+int TitleWidth(const QString& title) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom;
 }
 
 QPoint CentredOn(const QRect& owner, const QSize& box, const QRect& screenArea) {
@@ -104,7 +157,7 @@ MsgResult ShowMessage(MsgKind kind, const QString& text, QWidget* parent) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QScreen* screen = ScreenOf(owner);
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    label->setFixedWidth(MessageTextWidth(shown, label->fontMetrics(), area.width()));
+    int textWidth = MessageTextWidth(shown, label->fontMetrics(), area.width());
 
     auto* buttons = new QDialogButtonBox(&box);
     buttons->setCenterButtons(true);
@@ -128,6 +181,13 @@ MsgResult ShowMessage(MsgKind kind, const QString& text, QWidget* parent) {
     grid->addWidget(icon, 0, 0, Qt::AlignTop);
     grid->addWidget(label, 0, 1);
     grid->addWidget(buttons, 1, 0, 1, 2);
+    // The box is at least as wide as its title needs, so that the window
+    // system does not shorten it.
+    const QMargins m = grid->contentsMargins();
+    const int besideText = m.left() + m.right() + iconSize + grid->horizontalSpacing();
+    textWidth = std::max(textWidth, std::min(TitleWidth(box.windowTitle()), area.width()) - besideText);
+    label->setFixedWidth(textWidth);
+    label->setText(WithBreaksInLongWords(shown, label->fontMetrics(), textWidth));
     box.adjustSize();
 
     // Centred on the window it belongs to (the screen when there is none).

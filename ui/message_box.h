@@ -20,9 +20,13 @@ enum class MsgResult { Ok, Yes, No };
 QString MsgKindTitle(MsgKind kind);
 
 // The width a box gives its text: wide enough that every line stays one
-// line, unless a line is wider than the screen allows; such lines wrap at a
-// readable width.
+// line, unless a line is wider than about the main window; such lines wrap
+// there, between words (narrower on a small screen). The text's own line
+// breaks stay.
 int MessageTextWidth(const QString& text, const QFontMetrics& metrics, int screenWidth);
+
+// The width a box needs so that the window system shows its whole title.
+int TitleWidth(const QString& title);
 
 // Where a box of `box` size goes: centred on `owner`, kept on the screen.
 QPoint CentredOn(const QRect& owner, const QSize& box, const QRect& screenArea);

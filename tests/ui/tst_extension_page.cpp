@@ -1,5 +1,8 @@
 // The "Extension Info" page over small database blocks.
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -122,6 +125,24 @@ private slots:
         click(Child<kx::TMemo>(w, "companyField"));
         QVERIFY(opened_.isEmpty());
         QVERIFY(boxes.boxes.empty());
+    }
+
+    // The Program ID box shows two whole lines and scrolls by whole lines.
+    void programIdShowsTwoWholeLines() {
+        auto w = open(QStringLiteral("picture.Ceg"));
+        QVERIFY(w);
+        auto* m = Child<kx::TMemo>(w, "programIdField");
+        m->setMemoText(QStringLiteral("First.Program.1\nSecond.Program.2\nThird.Program.3"));
+        QAbstractTextDocumentLayout* layout = m->document()->documentLayout();
+        const QTextBlock second = m->document()->findBlockByNumber(1);
+        const QRectF secondLine = layout->blockBoundingRect(second);
+        QVERIFY2(secondLine.bottom() <= m->viewport()->height(),
+                 qPrintable(QString("second line ends at %1, the box shows %2")
+                                .arg(secondLine.bottom())
+                                .arg(m->viewport()->height())));
+        QCOMPARE(m->verticalScrollBar()->singleStep(), qRound(secondLine.height()));
+        // Below it the notes' caption is still free.
+        QVERIFY(m->geometry().bottom() < Child<kx::TMemo>(w, "notesField")->y() - 13);
     }
 
     void linksOpenOnlyWebAddresses() {

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
+#include <QtMath>
 #include <QtTest>
 
 #include "kx_test_env.h"
@@ -25,6 +27,7 @@ struct SeenBox {
     int wrappedHeight = 0;    // the text's height at the box's width
     int oneLineHeight = 0;    // its height when no line wraps
     QStringList widerThanLabel;
+    int widestWrappedLine = 0;
 };
 
 // Looks at the next box, then presses the button with `answer` (or closes it).
@@ -33,7 +36,7 @@ void inspectNextBox(SeenBox& seen, const QString& answer = QString()) {
         seen.title = box->windowTitle();
         seen.geometry = box->geometry();
         if (auto* label = box->findChild<QLabel*>("MessageText")) {
-            seen.text = label->text();
+            seen.text = QString(label->text()).remove(QChar(0x200B));  // without the places a long word may break
             seen.labelWidth = label->width();
             seen.wrappedHeight = label->heightForWidth(label->width());
             QLabel unwrapped(label->text());
@@ -42,6 +45,17 @@ void inspectNextBox(SeenBox& seen, const QString& answer = QString()) {
             seen.oneLineHeight = unwrapped.sizeHint().height();
             for (const QString& line : label->text().split('\n'))
                 if (label->fontMetrics().horizontalAdvance(line) > label->width()) seen.widerThanLabel << line;
+            // Each line as the label wraps it, between words.
+            QTextLayout layout(label->text(), label->font());
+            QTextOption wrap;
+            wrap.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(wrap);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->width());
+                seen.widestWrappedLine = std::max(seen.widestWrappedLine, qCeil(line.naturalTextWidth()));
+            }
+            layout.endLayout();
         }
         QPushButton* chosen = nullptr;
         for (QPushButton* b : box->findChildren<QPushButton*>()) {
@@ -113,33 +127,78 @@ private slots:
         QVERIFY(centredOn(seen.geometry, w->geometry()));
     }
 
-    void aParagraphWiderThanTheScreenWrapsAtAReadableWidth() {
-        FixtureBlocks blocks;
-        auto w = MakeMainWindow(blocks.store);
-        SeenBox seen;
-        inspectNextBox(seen);
-        emit Child<kx::TMemo>(w, "imageBaseField")->clicked();  // one line of some 330 characters
-        QVERIFY(seen.text.startsWith("It's the preferred load address for the PE file."));
-        QVERIFY(seen.wrappedHeight > seen.oneLineHeight);
-        QVERIFY(seen.labelWidth >= 480);
-        QVERIFY(seen.geometry.width() <= w->screen()->availableGeometry().width());
-        QVERIFY(centredOn(seen.geometry, w->geometry()));
-    }
-
     void widthRule() {
         const QFontMetrics fm(QApplication::font());
         const QString shortLine = "Short.";
-        const QString line = QString(70, 'm');
+        const QString line = QString(40, 'm');
         const QString paragraph = QString(400, 'm');
         // Lines that fit stay whole: the widest one sets the width.
         QCOMPARE(kx::MessageTextWidth(shortLine, fm, 1280), fm.horizontalAdvance(shortLine) + 4);
         QCOMPARE(kx::MessageTextWidth(line + "\n" + shortLine, fm, 1280), fm.horizontalAdvance(line) + 4);
-        // A line wider than the screen allows wraps at a readable width.
-        QCOMPARE(kx::MessageTextWidth(paragraph, fm, 1280), 480);
-        QCOMPARE(kx::MessageTextWidth(paragraph + "\n" + line, fm, 1280),
-                 std::max(480, fm.horizontalAdvance(line) + 4));
-        // A small screen caps every box.
-        QCOMPARE(kx::MessageTextWidth(line, fm, 500), 480);
+        // A longer line wraps at about the main window's width, also on a
+        // wide screen.
+        QCOMPARE(kx::MessageTextWidth(paragraph, fm, 1280), 600);
+        QCOMPARE(kx::MessageTextWidth(paragraph, fm, 2560), 600);
+        QCOMPARE(kx::MessageTextWidth(paragraph + "\n" + line, fm, 1280), 600);
+        // A small screen makes it narrower, down to a readable width.
+        QCOMPARE(kx::MessageTextWidth(paragraph, fm, 660), 500);
+        QCOMPARE(kx::MessageTextWidth(line, fm, 400), 360);
+    }
+
+    // A long help line or question wraps between words at about the main
+    // window's width; the text's own line breaks stay.
+    void longTextsWrapAtTheMainWindowsWidth_data() {
+        QTest::addColumn<QString>("helpField");  // the help of this field, or else `text` as a question
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("SizeOfHeaders help") << "sizeOfHeadersField" << QString()
+                                            << "The size of all headers+section table.";
+        QTest::newRow("ImageBase help, some 330 characters") << "imageBaseField" << QString()
+                                                             << "It's the preferred load address for the PE file.";
+        const QString question = "The file \"/home/someone/Downloads/a rather long folder name/report of the year "
+                                 "with a long name.txt\" seems to be a Portable Document Format file.\r\r"
+                                 "Rename it to \"/home/someone/Downloads/a rather long folder name/report of the "
+                                 "year with a long name.pdf\"?";
+        QTest::newRow("rename question") << QString() << question << "The file \"/home/someone/Downloads/";
+        const QString deep = "/srv/archive/" + QString("folder_without_any_blanks/").repeated(5) + "file.bin";
+        QTest::newRow("a path wider than the box") << QString() << "Rename \"" + deep + "\"\rto \"" + deep + ".pdf\"?"
+                                                   << "Rename \"/srv/";
+    }
+    void longTextsWrapAtTheMainWindowsWidth() {
+        QFETCH(QString, helpField);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        FixtureBlocks blocks;
+        auto w = MakeMainWindow(blocks.store);
+        SeenBox seen;
+        inspectNextBox(seen);
+        if (!helpField.isEmpty())
+            emit Child<kx::TMemo>(w, helpField.toLatin1().constData())->clicked();
+        else
+            kx::ShowMessage(kx::MsgKind::Confirm, text, w.get());
+        QVERIFY2(seen.text.startsWith(shown), qPrintable(seen.text));
+        QCOMPARE(seen.text.count('\n'), QString(text).replace("\r", "\n").count('\n'));
+        QVERIFY2(seen.widestWrappedLine <= seen.labelWidth,
+                 qPrintable(QString("a line of %1 px in %2 px").arg(seen.widestWrappedLine).arg(seen.labelWidth)));
+        QVERIFY(seen.wrappedHeight > seen.oneLineHeight);
+        QVERIFY2(seen.geometry.width() <= w->width(),
+                 qPrintable(QString("box %1 px, window %2 px").arg(seen.geometry.width()).arg(w->width())));
+        QVERIFY(seen.geometry.width() >= w->width() * 3 / 4);
+        QVERIFY(centredOn(seen.geometry, w->geometry()));
+    }
+
+    // A short message still gives the title its room: the title text and a
+    // title bar's icon and buttons.
+    void boxesAreAtLeastAsWideAsTheirTitle() {
+        FixtureBlocks blocks;
+        auto w = MakeMainWindow(blocks.store);
+        SeenBox seen;
+        inspectNextBox(seen);
+        kx::ShowMessage(kx::MsgKind::Information, "Nothing found", w.get());
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(seen.geometry.width() >= QFontMetrics(bold).horizontalAdvance("Information") + 100,
+                 qPrintable(QString::number(seen.geometry.width())));
     }
 
     void boxesAreTitledWithTheirKindAlone_data() {

@@ -32,7 +32,8 @@ private slots:
         noSection.entryPoint = 0x8000;
         QTest::newRow("unpacked PE32") << bytesOf(genoep::Unpacked()) << "00401000";
         QTest::newRow("packed PE32, tail jump") << bytesOf(genoep::Packed(upx)) << "00401240";
-        QTest::newRow("unpacked PE32+ above 4 GiB") << bytesOf(genoep::Unpacked(true)) << "140001000";
+        QTest::newRow("unpacked PE32+ above 4 GiB, 16 digits as its ImageBase")
+            << bytesOf(genoep::Unpacked(true)) << "0000000140001000";
         QTest::newRow("entry point in no section") << bytesOf(noSection.Build()) << "00000000";
     }
     void finderShowsThePluginsAnswer() {

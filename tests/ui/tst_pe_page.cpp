@@ -1,5 +1,6 @@
 // The PE Info page filled from images built in the test, the import and
 // export viewers, and the hardcore scan's worker.
+#include <QHeaderView>
 #include <QListWidget>
 #include <QtTest>
 
@@ -82,9 +83,9 @@ private slots:
 
     void sixteenDigitValuesStayWholeOnOneLine() {
         // A value fits when the box's font shows all of it inside the box.
-        auto fits = [](kx::TMemo* m) {
+        auto fits = [](kx::TMemo* m, int spare = 0) {
             const int room = m->viewport()->width() - 2 * int(m->document()->documentMargin());
-            return m->fontMetrics().horizontalAdvance(m->memoText()) <= room;
+            return m->fontMetrics().horizontalAdvance(m->memoText()) + 2 * spare <= room;
         };
         PeBuilder wide;
         wide.pe32plus = true;
@@ -96,7 +97,7 @@ private slots:
             Child<kx::TMemo>(w, "optionalHeaderField"), Child<kx::TMemo>(w, "directoriesStartField")};
         for (kx::TMemo* m : sixteen) {
             QCOMPARE(m->memoText().size(), 16);
-            QVERIFY2(fits(m), qPrintable(m->objectName()));
+            QVERIFY2(fits(m, 2), qPrintable(m->objectName()));  // not against the box's edges
             QVERIFY2(m->font().pointSizeF() >= 6.5, qPrintable(m->objectName()));
             QCOMPARE(m->lineWrapMode(), QTextEdit::NoWrap);
         }
@@ -133,34 +134,75 @@ private slots:
         }
     }
 
-    void importViewerListsFunctionsOfTheChosenLibrary() {
+    // The viewer opens on the first library with its functions shown; a
+    // click on another library shows that one's.
+    void importViewerOpensOnTheFirstLibrary() {
         PeBuilder b;
         b.imports.push_back({"KERNEL32.DLL", {{"ExitProcess", 0x01A2}, PeImport::ByOrdinal(0x10)}, true});
-        b.imports.push_back({"KERNEL32.DLL", {{"GetTickCount", 0x0002}}, false});
+        b.imports.push_back({"USER32.DLL", {{"MessageBoxA", 0x0002}}, false});
         const PeImageBytes img = b.Build();
         auto w = open(img);
-        QStringList libraries, functions, functionsAfterSecondShow;
+        QStringList libraries, functionsAtOpen, functionsOfTheSecond;
+        int rowAtOpen = -1;
         OnNextModal([&](QWidget* modal) {
             auto* f2 = qobject_cast<kx::ImportsWindow*>(modal);
             if (!f2) return;
-            for (int i = 0; i < Child<QListWidget>(f2, "libraryList")->count(); ++i)
-                libraries << Child<QListWidget>(f2, "libraryList")->item(i)->text();
-            QCOMPARE(Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(),
-                     0);  // nothing until a library is chosen
-            Child<QListWidget>(f2, "libraryList")->setCurrentRow(0);
-            for (int i = 0; i < Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(); ++i)
-                functions << rowTexts(Child<QTreeWidget>(f2, "functionList")->topLevelItem(i)).join('|');
+            auto* list = Child<QListWidget>(f2, "libraryList");
+            auto* functions = Child<QTreeWidget>(f2, "functionList");
+            for (int i = 0; i < list->count(); ++i) libraries << list->item(i)->text();
+            rowAtOpen = list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() : -1;
+            for (int i = 0; i < functions->topLevelItemCount(); ++i)
+                functionsAtOpen << rowTexts(functions->topLevelItem(i)).join('|');
+            list->setCurrentRow(1);
+            for (int i = 0; i < functions->topLevelItemCount(); ++i)
+                functionsOfTheSecond << rowTexts(functions->topLevelItem(i)).mid(2).join('|');
             Child<QPushButton>(f2, "closeButton")->click();
         });
         Child<QPushButton>(w, "viewImportsButton")->click();
-        QCOMPARE(libraries, (QStringList{"KERNEL32.DLL", "KERNEL32.DLL"}));
+        QCOMPARE(libraries, (QStringList{"KERNEL32.DLL", "USER32.DLL"}));
+        QCOMPARE(rowAtOpen, 0);
         const auto& lib = img.layout.libraries[0];
         const QString offset0 = QString("%1").arg(lib.lookup, 8, 16, QChar('0')).toUpper();
         const QString offset1 = QString("%1").arg(lib.lookup + 4, 8, 16, QChar('0')).toUpper();
-        QCOMPARE(functions.size(), 2);
-        QVERIFY2(functions[0].startsWith(offset0 + "|") && functions[0].endsWith("|01A2|ExitProcess"),
-                 qPrintable(functions[0]));
-        QCOMPARE(functions[1], offset1 + "|80000010|0010|(ordinal only)");
+        QCOMPARE(functionsAtOpen.size(), 2);
+        QVERIFY2(functionsAtOpen[0].startsWith(offset0 + "|") && functionsAtOpen[0].endsWith("|01A2|ExitProcess"),
+                 qPrintable(functionsAtOpen[0]));
+        QCOMPARE(functionsAtOpen[1], offset1 + "|80000010|0010|(ordinal only)");
+        QCOMPARE(functionsOfTheSecond, QStringList{"0002|MessageBoxA"});
+    }
+
+    // A PE32+ image's thunk values have 16 digits; every column shows its
+    // values whole, also a long name, and each column can be widened.
+    void importViewerShowsWholeValues() {
+        PeBuilder b;
+        b.pe32plus = true;
+        b.imports.push_back(
+            {"KERNEL32.DLL", {PeImport::ByOrdinal(0x10), {"SetUnhandledExceptionFilter", 0x0588}}, true});
+        auto w = open(b.Build());
+        QStringList values;
+        QStringList cut;
+        bool resizable = true;
+        OnNextModal([&](QWidget* modal) {
+            auto* f2 = qobject_cast<kx::ImportsWindow*>(modal);
+            if (!f2) return;
+            auto* functions = Child<QTreeWidget>(f2, "functionList");
+            for (int i = 0; i < functions->topLevelItemCount(); ++i)
+                values << functions->topLevelItem(i)->text(1) + "|" + functions->topLevelItem(i)->text(3);
+            for (int c = 0; c < functions->columnCount(); ++c) {
+                if (static_cast<QAbstractItemView*>(functions)->sizeHintForColumn(c) > functions->columnWidth(c))
+                    cut << functions->headerItem()->text(c);
+                resizable = resizable &&
+                            functions->header()->sectionResizeMode(c) == QHeaderView::Interactive;
+            }
+            Child<QPushButton>(f2, "closeButton")->click();
+        });
+        Child<QPushButton>(w, "viewImportsButton")->click();
+        QCOMPARE(values.size(), 2);
+        QCOMPARE(values[0], QString("8000000000000010|(ordinal only)"));
+        QVERIFY2(values[1].startsWith("0000000000") && values[1].endsWith("|SetUnhandledExceptionFilter"),
+                 qPrintable(values[1]));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+        QVERIFY(resizable);
     }
 
     void exportViewerShowsTheDirectoryAndForwardedNames() {
@@ -222,7 +264,6 @@ private slots:
         OnNextModal([&](QWidget* modal) {
             auto* f2 = qobject_cast<kx::ImportsWindow*>(modal);
             if (!f2) return;
-            Child<QListWidget>(f2, "libraryList")->setCurrentRow(0);
             for (int i = 0; i < Child<QTreeWidget>(f2, "functionList")->topLevelItemCount(); ++i)
                 importRows << rowTexts(Child<QTreeWidget>(f2, "functionList")->topLevelItem(i))
                                   .mid(1)
@@ -260,13 +301,22 @@ private slots:
         QVERIFY(!Child<QLabel>(w, "sectionsTruncatedNote")->isHidden());
     }
 
-    void viewExportsWithoutATableSaysSo() {
+    // An image without the table says so instead of opening empty lists.
+    void viewerWithoutATableSaysSo_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("exports") << "viewExportsButton" << "This PE file has no export table.";
+        QTest::newRow("imports") << "viewImportsButton" << "This PE file has no import table.";
+    }
+    void viewerWithoutATableSaysSo() {
+        QFETCH(QString, button);
+        QFETCH(QString, message);
         BoxRecorder boxes;
         auto w = open(PeBuilder().Build());
-        Child<QPushButton>(w, "viewExportsButton")->click();  // would block on the modal window if it opened
+        Child<QPushButton>(w, button.toLatin1().constData())->click();  // would block on a modal window
         QCOMPARE(int(boxes.boxes.size()), 1);
         QCOMPARE(boxes.boxes[0].kind, kx::MsgKind::Information);
-        QCOMPARE(boxes.boxes[0].text, QString("This PE file has no export table."));
+        QCOMPARE(boxes.boxes[0].text, message);
     }
 
     void hardcoreScanShowsBusyStateThenItsResult() {

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const kx::PeAnalysis* pe = w.currentFile().IsPE() ? &w.currentFile().Analysis->Pe->Analysis : nullptr;
     if (which == "imports") {
         kx::ImportsWindow* imports = w.importsWindow();
-        if (pe) imports->setImports(&pe->Imports);
+        if (pe) imports->setImports(&pe->Imports, pe->Image.Pe32Plus);
         imports->show();
         if (auto* libraries = imports->findChild<QListWidget*>(QStringLiteral("libraryList")))
             libraries->setCurrentRow(0);

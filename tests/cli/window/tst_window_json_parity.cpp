@@ -172,7 +172,17 @@ class TestWindowJsonParity : public QObject {
         }
     }
 
-    static void compareImports(kx::MainWindow* w, const Json& imports) {
+    static void compareImports(kx::MainWindow* w, const Json& pe, BoxRecorder& boxes) {
+        const Json& imports = pe["imports"];
+        const int valueDigits = pe["format"] == "PE32+" ? 16 : 8;
+        if (imports.empty()) {  // an image that imports nothing says so
+            const std::size_t before = boxes.boxes.size();
+            Child<QPushButton>(w, "viewImportsButton")->click();
+            QCOMPARE(boxes.boxes.size(), before + 1);
+            QVERIFY(boxes.boxes.back().text.startsWith("This PE file has no import table.") ||
+                    boxes.boxes.back().text.startsWith("The import table of this PE file lists no library."));
+            return;
+        }
         QStringList libraries;
         QList<QStringList> functions;  // per library, "offset|value|ordinal|name" rows
         OnNextModal([&](QWidget* modal) {
@@ -198,7 +208,7 @@ class TestWindowJsonParity : public QObject {
             for (int i = 0; i < functions[l].size(); ++i) {
                 const Json& f = lib["functions"][std::size_t(i)];
                 const QStringList row = functions[l][i].split('|');
-                QCOMPARE(row.mid(0, 3), (QStringList{hex(f["thunk_offset"], 8), hex(f["thunk_value"], 8),
+                QCOMPARE(row.mid(0, 3), (QStringList{hex(f["thunk_offset"], 8), hex(f["thunk_value"], valueDigits),
                                                      hexOrDash(f["ordinal"], 4)}));
                 QVERIFY2(row[3].startsWith(str(f["name"])) || row[3] == "-", qPrintable(row[3]));
             }
@@ -304,7 +314,7 @@ private slots:
         if (rec["pe"].is_null()) return;
         Child<kx::TPageControl>(w, "pages")->setCurrentIndex(2);
         comparePePage(w.get(), rec["pe"]);
-        compareImports(w.get(), rec["pe"]["imports"]);
+        compareImports(w.get(), rec["pe"], boxes);
         compareExports(w.get(), rec["pe"]["exports"], boxes);
         compareHardcore(w.get(), rec["pe"]["hardcore"], boxes);
     }
