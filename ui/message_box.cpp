@@ -78,50 +78,6 @@ int MessageTextWidth(const QString& text, const QFontMetrics& metrics, int scree
     return width;
 }
 
-static QString WithBreaksInLongWords(const QString& text, const QFontMetrics& metrics, int width) {
-    // A word wider than the box (a long path, say) may break after a path
-    // separator or a dot; a piece between them that is still wider breaks
-    // every 16 characters. A zero-width space marks each place.
-    const QChar breakHere(0x200B);
-    QString out;
-    out.reserve(text.size());
-    QString word;
-    auto addPiece = [&](const QString& piece) {
-        if (metrics.horizontalAdvance(piece) <= width) {
-            out += piece;
-            return;
-        }
-        for (int i = 0; i < piece.size(); i += 16) out += piece.mid(i, 16) + breakHere;
-    };
-    auto flush = [&] {
-        if (metrics.horizontalAdvance(word) <= width) {
-            out += word;
-        } else {
-            QString piece;
-            for (const QChar c : word) {
-                piece += c;
-                if (c == QChar('/') || c == QChar('\\') || c == QChar('.')) {
-                    addPiece(piece);
-                    out += breakHere;
-                    piece.clear();
-                }
-            }
-            addPiece(piece);
-        }
-        word.clear();
-    };
-    for (const QChar c : text) {
-        if (c == QChar(' ') || c == QChar('\n')) {
-            flush();
-            out += c;
-        } else {
-            word += c;
-        }
-    }
-    flush();
-    return out;
-}
-
 int TitleWidth(const QString& title) {
     QFont bold = QApplication::font();
     bold.setBold(true);
@@ -187,7 +143,6 @@ MsgResult ShowMessage(MsgKind kind, const QString& text, QWidget* parent) {
     const int besideText = m.left() + m.right() + iconSize + grid->horizontalSpacing();
     textWidth = std::max(textWidth, std::min(TitleWidth(box.windowTitle()), area.width()) - besideText);
     label->setFixedWidth(textWidth);
-    label->setText(WithBreaksInLongWords(shown, label->fontMetrics(), textWidth));
     box.adjustSize();
 
     // Centred on the window it belongs to (the screen when there is none).

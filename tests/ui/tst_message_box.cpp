@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextLayout>
-#include <QtMath>
 #include <QtTest>
 
 #include "kx_test_env.h"
@@ -27,7 +25,6 @@ struct SeenBox {
     int wrappedHeight = 0;    // the text's height at the box's width
     int oneLineHeight = 0;    // its height when no line wraps
     QStringList widerThanLabel;
-    int widestWrappedLine = 0;
 };
 
 // Looks at the next box, then presses the button with `answer` (or closes it).
@@ -36,7 +33,7 @@ void inspectNextBox(SeenBox& seen, const QString& answer = QString()) {
         seen.title = box->windowTitle();
         seen.geometry = box->geometry();
         if (auto* label = box->findChild<QLabel*>("MessageText")) {
-            seen.text = QString(label->text()).remove(QChar(0x200B));  // without the places a long word may break
+            seen.text = label->text();
             seen.labelWidth = label->width();
             seen.wrappedHeight = label->heightForWidth(label->width());
             QLabel unwrapped(label->text());
@@ -45,17 +42,6 @@ void inspectNextBox(SeenBox& seen, const QString& answer = QString()) {
             seen.oneLineHeight = unwrapped.sizeHint().height();
             for (const QString& line : label->text().split('\n'))
                 if (label->fontMetrics().horizontalAdvance(line) > label->width()) seen.widerThanLabel << line;
-            // Each line as the label wraps it, between words.
-            QTextLayout layout(label->text(), label->font());
-            QTextOption wrap;
-            wrap.setWrapMode(QTextOption::WordWrap);
-            layout.setTextOption(wrap);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(label->width());
-                seen.widestWrappedLine = std::max(seen.widestWrappedLine, qCeil(line.naturalTextWidth()));
-            }
-            layout.endLayout();
         }
         QPushButton* chosen = nullptr;
         for (QPushButton* b : box->findChildren<QPushButton*>()) {
@@ -160,9 +146,6 @@ private slots:
                                  "Rename it to \"/home/someone/Downloads/a rather long folder name/report of the "
                                  "year with a long name.pdf\"?";
         QTest::newRow("rename question") << QString() << question << "The file \"/home/someone/Downloads/";
-        const QString deep = "/srv/archive/" + QString("folder_without_any_blanks/").repeated(5) + "file.bin";
-        QTest::newRow("a path wider than the box") << QString() << "Rename \"" + deep + "\"\rto \"" + deep + ".pdf\"?"
-                                                   << "Rename \"/srv/";
     }
     void longTextsWrapAtTheMainWindowsWidth() {
         QFETCH(QString, helpField);
@@ -178,8 +161,6 @@ private slots:
             kx::ShowMessage(kx::MsgKind::Confirm, text, w.get());
         QVERIFY2(seen.text.startsWith(shown), qPrintable(seen.text));
         QCOMPARE(seen.text.count('\n'), QString(text).replace("\r", "\n").count('\n'));
-        QVERIFY2(seen.widestWrappedLine <= seen.labelWidth,
-                 qPrintable(QString("a line of %1 px in %2 px").arg(seen.widestWrappedLine).arg(seen.labelWidth)));
         QVERIFY(seen.wrappedHeight > seen.oneLineHeight);
         QVERIFY2(seen.geometry.width() <= w->width(),
                  qPrintable(QString("box %1 px, window %2 px").arg(seen.geometry.width()).arg(w->width())));
