@@ -631,6 +631,7 @@ std::string GuessSourceLanguage(const std::vector<std::string_view>& lines) {
     std::size_t bytes = 0, seen = 0;
     std::string lower;
     std::string_view prev, prevRaw;
+    bool inFence = false;  // inside a Markdown code fence: its code is the document's example, not the document
     for (std::size_t i = 0; i < lines.size() && seen < MaxGuessLines && bytes < MaxGuessBytes; ++i) {
         const std::string_view raw = lines[i];
         bytes += raw.size() + 1;
@@ -646,6 +647,12 @@ std::string GuessSourceLanguage(const std::vector<std::string_view>& lines) {
             prev = {};
             continue;
         }
+        const bool fenceLine = raw.starts_with("```");
+        if (inFence && !fenceLine) {
+            prev = {};
+            continue;
+        }
+        if (fenceLine) inFence = !inFence;
         lower = AsciiLower(t);
         const auto weigh = [&](const std::vector<std::uint16_t>& ids) {
             for (const std::uint16_t k : ids)

@@ -91,6 +91,12 @@ TEST(SourceGuess, ClearEvidenceNamesTheLanguage) {
          "cmake"},
         {"Markdown",
          "# Demo\n\nA small tool.\n\n## Install\n\n```sh\nmake install\n```\n\nSee [the guide](docs/guide.md).\n", "markdown"},
+        // Code in fences is the document's example: a page of TypeScript
+        // samples is still Markdown.
+        {"Markdown with TypeScript in a fence",
+         "# Errors\n\nAll errors carry a code.\n\n## Timeouts\n\nSee [the client](Client.md).\n\n```ts\ninterface Options {\n  code: string;\n}\n"
+         "export class TimeoutError extends Error {\n  constructor(message: string) {\n    super(message);\n  }\n}\n"
+         "import { Agent } from 'undici';\nexport type Handler = (e: Error) => void;\nconst x: number = 1;\n```\n", "markdown"},
         {"reStructuredText",
          "Demo\n====\n\nA small tool.\n\nUsage\n~~~~~\n\n.. code-block:: sh\n\n   make\n\nSee :ref:`install`.\n",
          "rst"},
